@@ -1,0 +1,2 @@
+// Chooses the role before any toolkit starts.
+int main() { return 0; }
