@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+// The recycle bin: on Linux the freedesktop.org trash of the user.
+namespace zz {
+
+// Moves a file or a whole directory tree to the trash, silently, so that it can be restored.
+// False on any failure, and for an empty path or one longer than 254 characters.
+bool DeleteToRecycleBin(std::string_view path);
+
+} // namespace zz
