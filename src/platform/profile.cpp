@@ -185,7 +185,8 @@ std::optional<std::string> WriteProfileText(std::string_view text, std::string_v
     // Such an entry would add lines, set another key or open a section when read back.
     if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
         key.find('=') != std::string_view::npos ||
-        (key.starts_with('[') && key.find(']') != std::string_view::npos))
+        (key.starts_with('[') &&
+         (key.find(']') != std::string_view::npos || value.find(']') != std::string_view::npos)))
         return std::nullopt;
 
     const Search search = Find(text, section, key);

@@ -31,7 +31,7 @@ std::string ReadProfileText(std::string_view text, std::string_view section, std
 
 // WriteProfileString on a profile text in memory: returns the new text, or nothing when the entry
 // would change other entries (a line break or NUL in a name or value, a key holding "=", a key
-// that would read as a section header).
+// line that would read as a section header).
 std::optional<std::string> WriteProfileText(std::string_view text, std::string_view section,
                                             std::string_view key, std::string_view value);
 

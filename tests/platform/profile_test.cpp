@@ -121,6 +121,7 @@ TEST(ProfileText, RefusesEntriesThatWouldChangeOtherEntries) {
         {"A", "k\nj", "v"},
         {"A", "a=b", "v"},
         {"A", "[B]x", "v"},
+        {"A", "[B", "x]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.key);
