@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Profile (ini) files read and written with the semantics of the Windows profile API.
+// File contents are bytes and never converted. Section and key names are trimmed and compared
+// ignoring the case of A to Z; only the first copy of a section is searched and written; a
+// line whose first non-blank character is ";" is a comment; a line without "=" is not a key;
+// lines before the first section header belong to no section.
+namespace zz {
+
+// The value of key in the first section named section, trimmed and with one pair of matching
+// surrounding quotes removed; defaultValue (trailing blanks and a quote pair removed) when the
+// file, the section or the key is missing. A file that cannot be read counts as missing.
+std::string ReadProfileString(const std::string& path, std::string_view section,
+                              std::string_view key, std::string_view defaultValue);
+
+// Writes key=value into section: replaces the first matching key's value, or adds the key after
+// the last non-blank line of the section, or appends the section at the end; creates the file.
+// Unchanged lines keep their bytes and line ends; the file is replaced atomically.
+// Throws "Unable to write to %s" when the file cannot be written or the entry is not writable
+// (see WriteProfileText).
+void WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
+                        std::string_view value);
+
+// ReadProfileString on a profile text in memory.
+std::string ReadProfileText(std::string_view text, std::string_view section, std::string_view key,
+                            std::string_view defaultValue);
+
+// WriteProfileString on a profile text in memory: returns the new text, or nothing when the entry
+// would change other entries (a line break or NUL in a name or value, a key holding "=", a key
+// line that would read as a section header).
+std::optional<std::string> WriteProfileText(std::string_view text, std::string_view section,
+                                            std::string_view key, std::string_view value);
+
+} // namespace zz
