@@ -200,6 +200,12 @@ void WriteWholeFile(std::string_view path, std::string_view bytes) {
         }
         exists = ::stat(osTarget.c_str(), &existing) == 0;
     }
+    // A file without write permission is not replaced, even for the administrator, as a
+    // read-only file on Windows; a directory is never replaced by a file.
+    if (exists && (S_ISDIR(existing.st_mode) || (existing.st_mode & 0222) == 0)) {
+        errno = S_ISDIR(existing.st_mode) ? EISDIR : EACCES;
+        ThrowWriteError(path);
+    }
 
     const size_t delim = osTarget.find_last_of(PathDelim);
     const std::string dir =
