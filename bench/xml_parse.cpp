@@ -34,7 +34,8 @@ namespace {
 size_t g_live = 0;
 size_t g_peak = 0;
 
-void* CountedAlloc(size_t size) {
+// Kept out of line: inlined into operator delete, GCC mistakes the free for a mismatch.
+[[gnu::noinline]] void* CountedAlloc(size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (p) {
         g_live += malloc_usable_size(p);
@@ -43,7 +44,7 @@ void* CountedAlloc(size_t size) {
     return p;
 }
 
-void CountedFree(void* p) {
+[[gnu::noinline]] void CountedFree(void* p) {
     if (p) {
         g_live -= malloc_usable_size(p);
         std::free(p);
