@@ -71,7 +71,7 @@ PeSections ReadSectionTable(const ByteReader& file, uint64_t at, uint16_t count)
 std::vector<ResourceLeaf> ReadPeResources(const ByteReader& file) {
     const uint32_t peHeader = file.U32(0x3C, "DOS header");
     // An MZ file without a PE header is a DOS (or other pre-PE) program.
-    if (!file.Contains(peHeader, 4) || file.U32(peHeader, "PE signature") != kPeSignature)
+    if (file.U32(peHeader, "PE signature") != kPeSignature)
         throw NotExecutableError();
     const uint64_t coff = uint64_t(peHeader) + 4;
     const ByteReader coffHeader = file.Load(coff, kCoffHeaderSize, "COFF file header");
