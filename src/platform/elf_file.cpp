@@ -4,6 +4,7 @@
 #include "platform/text.h"
 
 #include <algorithm>
+#include <set>
 
 namespace zz {
 
@@ -164,6 +165,8 @@ std::string WithElfResourceSection(const std::string& image, const std::string& 
     const ByteReader file(image, 0, "the file");
     const Fields& f = FieldsOf(file);
     const ElfLayout layout = ReadElfLayout(file, true);
+    if (layout.resourceIndex >= 0 && uint32_t(layout.resourceIndex) == layout.nameTableIndex)
+        throw ExeFormatError("the .rsrc section is the section name table");
     std::vector<ElfSection> sections = layout.sections;
     const bool renameTable = layout.resourceIndex < 0 && layout.nameTableIndex != 0;
 
@@ -213,6 +216,9 @@ std::string WithElfResourceSection(const std::string& image, const std::string& 
     if (layout.resourceIndex >= 0) {
         resourceName = sections[size_t(layout.resourceIndex)].nameOffset;
     } else if (nameTable == 0) {
+        // Without a name table the sections had no names; none may take one from ours.
+        for (ElfSection& s : sections)
+            PutU32(s.header, 0, 0);
         const std::string names(std::string_view("\0.shstrtab\0.rsrc\0", 17));
         ElfSection table{blank};
         PutU32(table.header, 0, 1);
@@ -227,6 +233,12 @@ std::string WithElfResourceSection(const std::string& image, const std::string& 
         if (!table.HasFileContent())
             throw ExeFormatError("the section name table has no content in the file");
         std::string names = image.substr(size_t(table.offset), size_t(table.size));
+        // A section whose name offset pointed past the old table must not become ".rsrc".
+        std::set<uint32_t> used;
+        for (const ElfSection& s : sections)
+            used.insert(s.nameOffset);
+        while (used.count(uint32_t(names.size())))
+            names += '\0';
         resourceName = uint32_t(names.size());
         names.append(kElfResourceSection, sizeof kElfResourceSection);
         placeNameTable(table, names);
@@ -267,6 +279,27 @@ std::string WithElfResourceSection(const std::string& image, const std::string& 
     PutU16(out, f.eShNum, uint16_t(count >= kShnLoReserve ? 0 : count));
     PutU16(out, f.eShStrNdx, uint16_t(nameTable >= kShnLoReserve ? kShnXIndex : nameTable));
     return out;
+}
+
+std::string WithElfResource(const std::string& image, const ResourceKey& type,
+                            const ResourceKey& name, uint16_t language, std::string data) {
+    const ByteReader file(image, 0, "the file");
+    std::vector<ResourceItem> items;
+    uint64_t kept = 0;
+    for (const ResourceLeaf& leaf : ReadElfResources(file)) {
+        if (CompareResourceKeys(leaf.type, type) == 0 &&
+            CompareResourceKeys(leaf.name, name) == 0 && leaf.language == language)
+            continue;
+        // Resources written by us or by resource compilers never share bytes; a directory
+        // whose entries all point at the same large block would multiply it in memory.
+        kept += leaf.size;
+        if (kept > image.size())
+            throw ExeFormatError("the resources share their data");
+        items.push_back({leaf.type, leaf.name, leaf.language, leaf.codePage,
+                         image.substr(size_t(leaf.fileOffset), leaf.size)});
+    }
+    items.push_back({type, name, language, 0, std::move(data)});
+    return WithElfResourceSection(image, SerializeResourceTree(std::move(items)));
 }
 
 } // namespace zz

@@ -50,4 +50,9 @@ std::vector<ResourceLeaf> ReadElfResources(const ByteReader& file);
 // table go after the existing content, and a tail left by an earlier write is dropped first.
 std::string WithElfResourceSection(const std::string& image, const std::string& section);
 
+// The file with the resource (type, name, language) set to data and every other resource
+// kept. Throws ExeFormatError or NotExecutableError when the file cannot be read as ELF.
+std::string WithElfResource(const std::string& image, const ResourceKey& type,
+                            const ResourceKey& name, uint16_t language, std::string data);
+
 } // namespace zz

@@ -20,22 +20,6 @@ std::string Damaged(const std::string& path, const ExeFormatError& e) {
     return Format("\"%s\" is a damaged executable file: %s", path.c_str(), e.what());
 }
 
-// The resources of the ELF image with data replaced or added under (type, name, language).
-std::string UpdatedElfImage(const std::string& image, const ResourceKey& type,
-                            const ResourceKey& name, std::string data) {
-    const ByteReader file(image, 0, "the file");
-    std::vector<ResourceItem> items;
-    for (const ResourceLeaf& leaf : ReadElfResources(file)) {
-        if (CompareResourceKeys(leaf.type, type) == 0 &&
-            CompareResourceKeys(leaf.name, name) == 0 && leaf.language == kLangNeutralSysDefault)
-            continue;
-        items.push_back({leaf.type, leaf.name, leaf.language, leaf.codePage,
-                         image.substr(size_t(leaf.fileOffset), leaf.size)});
-    }
-    items.push_back({type, name, kLangNeutralSysDefault, 0, std::move(data)});
-    return WithElfResourceSection(image, SerializeResourceTree(std::move(items)));
-}
-
 } // namespace
 
 std::string ResourceName::Text() const {
@@ -101,8 +85,8 @@ void UpdateResourceFromStream(const std::string& exePath, const ResourceName& ty
     }
     std::string updated;
     try {
-        updated = UpdatedElfImage(image, ResourceKey::From(type), ResourceKey::From(name),
-                                  std::move(bytes));
+        updated = WithElfResource(image, ResourceKey::From(type), ResourceKey::From(name),
+                                  kLangNeutralSysDefault, std::move(bytes));
     } catch (const NotExecutableError& e) {
         throw beginFailed(e.what());
     } catch (const ExeFormatError& e) {

@@ -307,6 +307,26 @@ TEST(ElfResources, DamagedFilesGiveAClearErrorNamingTheDamage) {
     }
 }
 
+TEST(ElfResources, SectionsWithoutANameTableGetOne) {
+    // Without a name table no section is called ".rsrc", whatever its name offset says;
+    // after the write only the new section is.
+    std::string bytes = test::ReadFile(Fixture("elf64_rsrc"));
+    PutU16(bytes, 62, 0); // e_shstrndx: no name table
+    TempDir dir;
+    const std::string path = dir.File("program");
+    test::WriteFile(path, bytes, 0755);
+    EXPECT_FALSE(ResourceExists(path, kRtRcData, "XML"));
+    StringStream data("payload");
+    UpdateResourceFromStream(path, kRtRcData, "XML", data);
+    EXPECT_EQ(ReadRest(*OpenResource(path, kRtRcData, "XML")), "payload");
+    if (HaveBinutils()) {
+        EXPECT_EQ(CheckedRsrcSection(path, dir),
+                  SerializeResourceTree({{ResourceKey::Id(kRtRcData), ResourceKey::Named(u"XML"),
+                                          kLangNeutralSysDefault, 0, "payload"}}));
+    }
+    EXPECT_EQ(test::Run(Quote(path)), 0);
+}
+
 TEST(ElfResources, WriterRefusesSegmentsOutsideTheFile) {
     std::string bytes = test::ReadFile(Fixture("elf64_plain"));
     PutU64(bytes, 64 + 32, 0x100000); // p_filesz of the only segment
