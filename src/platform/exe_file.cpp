@@ -6,8 +6,8 @@
 namespace zz {
 
 ExeFormat DetectExeFormat(const ByteReader& file) {
-    if (file.Contains(0, 4) && file.Bytes(0, 4, "file signature") == "\x7F"
-                                                                     "ELF")
+    const std::string_view elfMagic("\177ELF", 4);
+    if (file.Contains(0, 4) && file.Bytes(0, 4, "file signature") == elfMagic)
         return ExeFormat::Elf;
     if (file.Contains(0, 2) && file.Bytes(0, 2, "file signature") == "MZ")
         return ExeFormat::Pe;

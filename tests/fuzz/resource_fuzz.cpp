@@ -37,8 +37,7 @@ void WriteAndReadBack(const std::string& image) {
     bool found = false;
     for (const ResourceLeaf& leaf : leaves)
         if (CompareResourceKeys(leaf.type, type) == 0 &&
-            CompareResourceKeys(leaf.name, name) == 0 &&
-            leaf.language == kLangNeutralSysDefault) {
+            CompareResourceKeys(leaf.name, name) == 0 && leaf.language == kLangNeutralSysDefault) {
             Check(!found);
             found = true;
             Check(updated.substr(size_t(leaf.fileOffset), leaf.size) == payload);
