@@ -32,7 +32,7 @@ inline constexpr uint16_t kRtRcData = 10;
 inline constexpr uint16_t kLangNeutralSysDefault = 0x0800;
 
 // True when the executable holds a resource of this type and name, in any language. False
-// for files that cannot be read or are not executables.
+// for files that cannot be read, are not executables or have damaged resources.
 bool ResourceExists(const std::string& exePath, const ResourceName& type, const ResourceName& name);
 
 // The resource's bytes as a read-only stream over the file (never loaded in one piece).
