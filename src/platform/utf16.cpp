@@ -17,8 +17,9 @@ bool IsLowSurrogate(char32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
-// Decodes one UTF-8 sequence at text[pos], advancing pos; malformed input yields U+FFFD,
-// consumes one byte and clears valid.
+// Decodes one UTF-8 sequence at text[pos], advancing pos. Malformed input yields U+FFFD and
+// clears valid; it consumes the lead byte and the continuation bytes that followed it, as
+// Utf8ToCp1252 does.
 char32_t DecodeUtf8(std::string_view text, size_t& pos, bool& valid) {
     valid = false;
     const auto lead = static_cast<unsigned char>(text[pos++]);
@@ -38,17 +39,13 @@ char32_t DecodeUtf8(std::string_view text, size_t& pos, bool& valid) {
     } else {
         return kReplacement;
     }
-    if (pos + extra > text.size())
-        return kReplacement;
     for (int i = 0; i < extra; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80)
+        if (pos == text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
             return kReplacement;
-        cp = (cp << 6) | (next & 0x3F);
+        cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
     }
     if (cp < minimum || cp > 0x10FFFF || IsHighSurrogate(cp) || IsLowSurrogate(cp))
         return kReplacement;
-    pos += extra;
     valid = true;
     return cp;
 }
