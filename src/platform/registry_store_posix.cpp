@@ -1,10 +1,12 @@
 #include "platform/error.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"
+
+#include "platform/error.h"
+#include "platform/files.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -112,48 +114,15 @@ std::string WriteTarget(const std::string& path) {
     return target;
 }
 
-// Writes the bytes to a new file beside path and renames it over path, so that a reader sees
-// the old or the new store, never a part of one. Returns 0 or the errno of the failed step.
+// Writes the store whole through the file layer's atomic write, so that a reader sees the old
+// or the new store, never a part of one. Returns 0 or the errno of the failed step.
 int WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    const size_t slash = path.rfind('/');
-    const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = directory + "/." + path.substr(slash + 1) + "." + std::to_string(getpid()) + "." +
-               std::to_string(counter++) + ".tmp";
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt == 100))
-            return errno;
+    try {
+        WriteWholeFile(Utf8ToCp1252(path), bytes);
+        return 0;
+    } catch (const Exception&) {
+        return errno != 0 ? errno : EIO;
     }
-    struct stat existing;
-    if (stat(path.c_str(), &existing) == 0)
-        fchmod(fd, existing.st_mode & 07777);
-    int error = 0;
-    for (size_t done = 0; error == 0 && done < bytes.size();) {
-        const ssize_t count = write(fd, bytes.data() + done, bytes.size() - done);
-        if (count >= 0)
-            done += size_t(count);
-        else if (errno != EINTR)
-            error = errno;
-    }
-    if (error == 0 && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        unlink(temp.c_str());
-        return error;
-    }
-    const int directoryFd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd >= 0) {
-        fsync(directoryFd);
-        close(directoryFd);
-    }
-    return 0;
 }
 
 } // namespace
