@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/tree_sink.h"
+
 // Files carried in the patch document: their bytes, the name they get on the target machine,
 // when an existing file may be replaced, and whether the installer registers them.
 namespace zz {
@@ -29,10 +31,10 @@ bool OverwriteAllows(std::string_view mode, bool targetExists);
 std::string RelativeNameFault(std::string_view name);
 
 // A file carried in the patch; also the base of the script classes.
-class TWFFile {
+class TWFFile : public TModelObject {
 public:
     TWFFile() = default;
-    virtual ~TWFFile() = default;
+    ~TWFFile() override = default;
     TWFFile(const TWFFile&) = delete;
     TWFFile& operator=(const TWFFile&) = delete;
 
