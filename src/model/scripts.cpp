@@ -37,10 +37,14 @@ void TWFScripts::Remove(const TModelObject* item) {
         return;
     }
     // Only template files are removed here; data files stay, as the builder always had it.
-    if (const auto* file = dynamic_cast<const TWFScriptTemplate*>(item))
-        for (const auto& script : scripts_)
-            if (script.get() == file->Owner())
-                script->RemoveSubFile(file);
+    const auto* file = dynamic_cast<const TWFScriptTemplate*>(item);
+    if (!file)
+        return;
+    for (const auto& script : scripts_)
+        if (script.get() == file->Owner()) {
+            script->RemoveSubFile(file); // frees the file
+            return;
+        }
 }
 
 void TWFScripts::SetDirectory(std::string_view directory) {
