@@ -77,6 +77,8 @@ constexpr char16_t kHighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
@@ -95,7 +97,38 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-} // namespace
+// Decodes one UTF-8 sequence at text[pos], advancing pos. Malformed input yields U+FFFD and
+// clears valid; it consumes the lead byte and the continuation bytes that followed it, as
+// Utf8ToCp1252 does.
+char32_t DecodeUtf8(std::string_view text, size_t& pos, bool& valid) {
+    valid = false;
+    const auto lead = static_cast<unsigned char>(text[pos++]);
+    if (lead < 0x80) {
+        valid = true;
+        return lead;
+    }
+    int extra;
+    char32_t cp;
+    char32_t minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1, cp = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2, cp = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3, cp = lead & 0x07, minimum = 0x10000;
+    } else {
+        return kReplacementChar;
+    }
+    for (int i = 0; i < extra; ++i) {
+        if (pos == text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
+            return kReplacementChar;
+        cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return kReplacementChar;
+    valid = true;
+    return cp;
+}
 
 char32_t CodePointFromCp1252(unsigned char byte) {
     return (byte >= 0x80 && byte < 0xA0) ? kHighControls[byte - 0x80] : char32_t(byte);
@@ -121,40 +154,11 @@ std::string Cp1252ToUtf8(std::string_view text) {
 std::string Utf8ToCp1252(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out += char(lead);
-            ++i;
-            continue;
-        }
-        int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-        if (lead >= 0xF5)
-            extra = -1;
-        char32_t cp = extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
-        size_t used = 1;
-        bool valid = extra > 0;
-        for (int k = 0; valid && k < extra; ++k, ++used) {
-            if (i + used >= text.size() ||
-                (static_cast<unsigned char>(text[i + used]) & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + used]) & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are malformed.
-        if (valid && ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-                      (cp >= 0xD800 && cp <= 0xDFFF)))
-            valid = false;
-        if (!valid) {
-            out += kUnknownChar;
-            i += used > 1 ? used : 1;
-            continue;
-        }
-        const int code = Cp1252FromCodePoint(cp);
+    bool valid;
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t cp = DecodeUtf8(text, pos, valid);
+        const int code = valid ? Cp1252FromCodePoint(cp) : -1;
         out += code < 0 ? kUnknownChar : char(code);
-        i += used;
     }
     return out;
 }

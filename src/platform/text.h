@@ -10,8 +10,12 @@ namespace zz {
 // printf-style formatting of a message text.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
-inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c; }
+inline char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
+inline char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c;
+}
 std::string AsciiLowerCase(std::string_view text);
 std::string AsciiUpperCase(std::string_view text);
 
@@ -34,6 +38,13 @@ int Cp1252FromCodePoint(char32_t codePoint);
 char32_t CodePointFromCp1252(unsigned char byte);
 
 std::string Cp1252ToUtf8(std::string_view text);
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+// Decodes one UTF-8 sequence at text[pos] and advances pos past it. A malformed sequence gives
+// kReplacementChar, clears valid and consumes its lead byte and the continuation bytes that
+// followed it.
+char32_t DecodeUtf8(std::string_view text, size_t& pos, bool& valid);
+void AppendUtf8(std::string& out, char32_t codePoint);
 // Malformed sequences and characters the code page lacks become kUnknownChar.
 std::string Utf8ToCp1252(std::string_view text);
 

@@ -8,46 +8,13 @@ namespace zz {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = kReplacementChar;
 
 bool IsHighSurrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
 }
 bool IsLowSurrogate(char32_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// Decodes one UTF-8 sequence at text[pos], advancing pos. Malformed input yields U+FFFD and
-// clears valid; it consumes the lead byte and the continuation bytes that followed it, as
-// Utf8ToCp1252 does.
-char32_t DecodeUtf8(std::string_view text, size_t& pos, bool& valid) {
-    valid = false;
-    const auto lead = static_cast<unsigned char>(text[pos++]);
-    if (lead < 0x80) {
-        valid = true;
-        return lead;
-    }
-    int extra;
-    char32_t cp;
-    char32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, cp = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, cp = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-        return kReplacement;
-    }
-    for (int i = 0; i < extra; ++i) {
-        if (pos == text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80)
-            return kReplacement;
-        cp = (cp << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || IsHighSurrogate(cp) || IsLowSurrogate(cp))
-        return kReplacement;
-    valid = true;
-    return cp;
 }
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
@@ -68,24 +35,6 @@ char32_t DecodeUtf16(std::u16string_view text, size_t& pos) {
     if (IsHighSurrogate(unit) || IsLowSurrogate(unit))
         return kReplacement;
     return unit;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
 }
 
 } // namespace
