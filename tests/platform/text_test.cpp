@@ -25,13 +25,13 @@ TEST(Text, Utf8ToCp1252MarksWhatTheCodePageLacks) {
         const char* utf8;
         const char* expected;
     } cases[] = {
-        {"\xE2\x82\xAC", "\x80"},          // € is in the code page
-        {"\xE4\xB8\xAD", "\xBF"},          // a CJK character is not
-        {"a\xC3", "a\xBF"},                // truncated sequence
-        {"\xC0\xAF", "\xBF\xBF"},          // overlong lead byte, lone continuation
-        {"\xED\xA0\x80x", "\xBFx"},        // surrogate
-        {"\xF0\x9F\x98\x80!", "\xBF!"},    // four-byte character
-        {"\xE2\x82z", "\xBFz"},            // broken in the middle
+        {"\xE2\x82\xAC", "\x80"},       // € is in the code page
+        {"\xE4\xB8\xAD", "\xBF"},       // a CJK character is not
+        {"a\xC3", "a\xBF"},             // truncated sequence
+        {"\xC0\xAF", "\xBF\xBF"},       // overlong lead byte, lone continuation
+        {"\xED\xA0\x80x", "\xBFx"},     // surrogate
+        {"\xF0\x9F\x98\x80!", "\xBF!"}, // four-byte character
+        {"\xE2\x82z", "\xBFz"},         // broken in the middle
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
