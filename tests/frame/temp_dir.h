@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string>
 
-namespace zz::test {
+namespace zz::frame_test {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class TempDir {
@@ -41,4 +41,4 @@ inline std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace zz::test
+} // namespace zz::frame_test

@@ -237,7 +237,7 @@ protected:
 
     // mode: c = compress at level 9 with our parameters, d = decompress, v = library version.
     std::string Python(char mode, const std::string& input) {
-        test::WriteBytes(dir_.File("in"), input);
+        frame_test::WriteBytes(dir_.File("in"), input);
         const std::string command = "python3 -c 'import zlib,sys\n"
                                     "m,s,d=sys.argv[1:4]\n"
                                     "b=open(s,\"rb\").read()\n"
@@ -250,10 +250,10 @@ protected:
                                     std::string(1, mode) + " " + dir_.File("in") + " " +
                                     dir_.File("out");
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return test::ReadBytes(dir_.File("out"));
+        return frame_test::ReadBytes(dir_.File("out"));
     }
 
-    test::TempDir dir_;
+    frame_test::TempDir dir_;
 };
 
 TEST_F(ZLibStreamsPython, AgreesWithPythonBothWays) {
