@@ -88,11 +88,18 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void Report(const char* what, size_t bytes, double ours, double oneShot) {
+// Overhead is the median of the runs' own ratios: each pair ran back to back, so a busy
+// machine slows both alike.
+void Report(const char* what, size_t bytes, const std::vector<double>& ours,
+            const std::vector<double>& oneShot) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size(); ++i)
+        ratios.push_back(ours[i] / oneShot[i]);
     const double mb = double(bytes) / 1e6;
-    std::printf("%-10s  streams %7.3f s CPU (%7.1f MB/s)   one-shot %7.3f s CPU (%7.1f MB/s)   "
+    std::printf("%-10s  streams %7.3f s CPU (%6.1f MB/s)   one-shot %7.3f s CPU (%6.1f MB/s)   "
                 "overhead %+5.1f %%\n",
-                what, ours, mb / ours, oneShot, mb / oneShot, (ours / oneShot - 1) * 100);
+                what, Median(ours), mb / Median(ours), Median(oneShot), mb / Median(oneShot),
+                (Median(ratios) - 1) * 100);
 }
 
 } // namespace
@@ -162,9 +169,9 @@ int main(int argc, char** argv) {
                 "medians of %d runs\n",
                 zlibVersion(), megabytes, compressed.size(),
                 100.0 * double(compressed.size()) / double(data.size()), runs);
-    Report("compress", data.size(), Median(oursCompress), Median(oneShotCompress));
-    Report("decompress", data.size(), Median(oursDecompress), Median(oneShotDecompress));
+    Report("compress", data.size(), oursCompress, oneShotCompress);
+    Report("decompress", data.size(), oursDecompress, oneShotDecompress);
     std::printf("decompress into a stream of the final size, as the one-shot call has:\n");
-    Report("decompress", data.size(), Median(oursSizedDecompress), Median(oneShotDecompress));
+    Report("decompress", data.size(), oursSizedDecompress, oneShotDecompress);
     return 0;
 }
