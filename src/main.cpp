@@ -1,2 +1,42 @@
 // Chooses the role before any toolkit starts.
-int main() { return 0; }
+#include "frame/extractor.h"
+#include "frame/payload.h"
+#include "frame/run_mode.h"
+#include "frame/switches.h"
+#include "frame/ui/startup_error_box.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+// Stands in for the installer wizard until it is part of the program.
+int RunInstallerPlaceholder() {
+    std::fprintf(stderr, "zizoduz: installer mode is not available in this build yet\n");
+    return 0;
+}
+
+// Stands in for the builder window until it is part of the program.
+int RunBuilderPlaceholder() {
+    std::fprintf(stderr, "zizoduz: builder mode is not available in this build yet\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const zz::CommandLine commandLine = zz::CommandLine::FromMain(argc, argv);
+    try {
+        switch (zz::ChooseRunMode(commandLine, zz::HasOwnPayload)) {
+        case zz::RunMode::Extractor:
+            return zz::RunExtractor(commandLine, zz::ShowStartupErrorBox);
+        case zz::RunMode::Installer:
+            return RunInstallerPlaceholder();
+        case zz::RunMode::Builder:
+            return RunBuilderPlaceholder();
+        }
+    } catch (const std::exception& error) {
+        zz::ShowStartupErrorBox(error.what());
+    }
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "frame/extractor.h"
+
+#include "payload_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace zz {
+namespace {
+
+TEST(Extractor, LinesEndWithCrLfLikeAStringList) {
+    using namespace std::string_literals;
+    const struct {
+        std::string document;
+        std::string text;
+    } cases[] = {
+        {"", ""},
+        {"a", "a\r\n"},
+        {"a\r\nb", "a\r\nb\r\n"},
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\rb\r", "a\r\nb\r\n"},
+        {"a\n\rb", "a\r\n\r\nb\r\n"},
+        {"a\r\n\r\n", "a\r\n\r\n"},
+        {"\n\n", "\r\n\r\n"},
+        {"\r\r\n", "\r\n\r\n"},
+        {"a\0b\nc"s, "a\0b\r\nc\r\n"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.document));
+        EXPECT_EQ(CrLfLines(c.document), c.text);
+    }
+}
+
+class ExtractorRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        executable_ = frame_test::SystemExecutable();
+        if (executable_.empty())
+            GTEST_SKIP() << "no system executable to copy";
+    }
+
+    // Runs the extractor on arguments; returns the exit status and keeps the messages shown.
+    int Run(const std::vector<std::string>& arguments) {
+        return RunExtractor(CommandLine(arguments),
+                            [this](const std::string& message) { shown_.push_back(message); });
+    }
+
+    std::vector<std::string> DirectoryEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string executable_;
+    frame_test::TempDir dir_;
+    std::vector<std::string> shown_;
+};
+
+TEST_F(ExtractorRun, WritesTheDocumentWithCrLfLineEnds) {
+    const std::string patch = dir_.File("patch");
+    const std::string output = dir_.File("out.xml");
+    const struct {
+        const char* name;
+        std::string document;
+        std::string text;
+    } cases[] = {
+        {"crlf", "<?xml version=\"1.0\"?>\r\n<orvento ></orvento>",
+         "<?xml version=\"1.0\"?>\r\n<orvento ></orvento>\r\n"},
+        {"lf only", "<a>\n<b/>\n</a>\n", "<a>\r\n<b/>\r\n</a>\r\n"},
+        {"empty", "", ""},
+    };
+    frame_test::WriteBytes(output, "an older file that is replaced");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_test::MakePatchExecutable(executable_, patch, c.document);
+        EXPECT_EQ(Run({"-extractxml", patch, "-o", output}), 0);
+        EXPECT_EQ(frame_test::ReadBytes(output), c.text);
+        EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"out.xml", "patch"}));
+    }
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(ExtractorRun, EveryFailureIsShownAndLeavesTheOutputAlone) {
+    const std::string patch = dir_.File("patch");
+    frame_test::MakePatchExecutable(executable_, patch, "<orvento/>");
+    const std::string damaged = dir_.File("damaged");
+    frame_test::MakeRawPayloadExecutable(executable_, damaged, "\x78\xDA garbage");
+    const std::string plain = dir_.File("plain");
+    std::filesystem::copy_file(executable_, plain);
+    const std::string text = dir_.File("notes.txt");
+    frame_test::WriteBytes(text, "not an executable");
+    const std::string output = dir_.File("out.xml");
+    const std::string missing = dir_.File("missing.exe");
+    const std::string noDirectory = dir_.File("nodir/out.xml");
+
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {"no source", {"-extractxml"}, "You must specify the file to extract xml from"},
+        {"no output switch", {"-extractxml", patch}, "You must specify an output file with -o"},
+        {"no output value",
+         {"-extractxml", patch, "-o"},
+         "You must specify an output file with -o"},
+        {"missing source",
+         {"-extractxml", missing, "-o", output},
+         "\"" + missing + "\" does not exist"},
+        {"directory source",
+         {"-extractxml", dir_.Path(), "-o", output},
+         "\"" + dir_.Path() + "\" does not exist"},
+        {"no payload", {"-extractxml", plain, "-o", output}, "Resource XML not found"},
+        {"damaged payload", {"-extractxml", damaged, "-o", output}, "data error"},
+        {"output in a missing directory",
+         {"-extractxml", patch, "-o", noDirectory},
+         "Cannot create file " + noDirectory},
+        {"output is a directory",
+         {"-extractxml", patch, "-o", dir_.Path()},
+         "Cannot create file " + dir_.Path()},
+    };
+    const std::string before = "an older file that stays";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_test::WriteBytes(output, before);
+        const auto entries = DirectoryEntries();
+        shown_.clear();
+        EXPECT_EQ(Run(c.arguments), 1);
+        EXPECT_EQ(shown_, std::vector<std::string>{c.message});
+        EXPECT_EQ(frame_test::ReadBytes(output), before);
+        EXPECT_EQ(DirectoryEntries(), entries);
+    }
+
+    // A file that is no executable is reported as such, not read as something else.
+    shown_.clear();
+    EXPECT_EQ(Run({"-extractxml", text, "-o", output}), 1);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_NE(shown_[0].find(text), std::string::npos) << shown_[0];
+    EXPECT_EQ(frame_test::ReadBytes(output), before);
+}
+
+} // namespace
+} // namespace zz

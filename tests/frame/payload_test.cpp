@@ -1,0 +1,146 @@
+#include "frame/payload.h"
+
+#include "payload_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace zz {
+namespace {
+
+using frame_test::RecordingProgress;
+
+std::string DocumentOfSize(size_t size) {
+    std::string text = "<?xml version=\"1.0\"?>\r\n<orvento >";
+    while (text.size() < size)
+        text += "<readme><![CDATA[line\r\n]]></readme>";
+    text.resize(size);
+    return text;
+}
+
+TEST(Payload, PlainFileIsReadWholeIn1024ByteBlocks) {
+    const struct {
+        size_t size;
+        std::vector<std::string> advances;
+    } cases[] = {
+        {0, {"advance 0"}},
+        {1, {"advance 1"}},
+        {1023, {"advance 1023"}},
+        // An exact multiple ends with an empty read that advances by 0.
+        {1024, {"advance 1024", "advance 0"}},
+        {2048, {"advance 1024", "advance 1024", "advance 0"}},
+        {2500, {"advance 1024", "advance 1024", "advance 452"}},
+    };
+    frame_test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string path = dir.File("patch.xml");
+        const std::string document = DocumentOfSize(c.size);
+        frame_test::WriteBytes(path, document);
+        RecordingProgress progress;
+        EXPECT_EQ(ReadPlainPayloadFile(path, progress), document);
+        std::vector<std::string> expected = {"max " + std::to_string(c.size)};
+        expected.insert(expected.end(), c.advances.begin(), c.advances.end());
+        EXPECT_EQ(progress.calls, expected);
+    }
+}
+
+TEST(Payload, MissingPlainFileCannotBeOpened) {
+    frame_test::TempDir dir;
+    const std::string path = dir.File("missing.xml");
+    RecordingProgress progress;
+    try {
+        ReadPlainPayloadFile(path, progress);
+        FAIL() << "read a missing file";
+    } catch (const Exception& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot open file " + path);
+    }
+    EXPECT_TRUE(progress.calls.empty());
+}
+
+TEST(Payload, InstallerReadsThePlainFileTheXmlSwitchNames) {
+    frame_test::TempDir dir;
+    const std::string path = dir.File("doc.xml");
+    frame_test::WriteBytes(path, "<orvento/>");
+    RecordingProgress progress;
+    EXPECT_EQ(ReadInstallerPayload(CommandLine({"-xml", path}), progress), "<orvento/>");
+    EXPECT_EQ(progress.calls, (std::vector<std::string>{"max 10", "advance 10"}));
+}
+
+TEST(Payload, InstallerWithoutAFileReadsItsOwnResource) {
+    // The test program carries no payload: -xml without a value falls back to the resource.
+    for (const CommandLine& commandLine : {CommandLine({"-xml"}), CommandLine()}) {
+        RecordingProgress progress;
+        try {
+            ReadInstallerPayload(commandLine, progress);
+            FAIL() << "read a payload the test program does not carry";
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), "Resource XML not found");
+        }
+        EXPECT_EQ(progress.calls, std::vector<std::string>{"max 100"});
+    }
+    EXPECT_FALSE(HasOwnPayload());
+}
+
+class ExecutablePayload : public ::testing::Test {
+protected:
+    void SetUp() override {
+        executable_ = frame_test::SystemExecutable();
+        if (executable_.empty())
+            GTEST_SKIP() << "no system executable to copy";
+    }
+    std::string executable_;
+    frame_test::TempDir dir_;
+};
+
+TEST_F(ExecutablePayload, ResourceIsDecompressedWithProgress) {
+    const std::string patch = dir_.File("patch");
+    for (const std::string& document : {DocumentOfSize(200000), std::string()}) {
+        SCOPED_TRACE(document.size());
+        frame_test::MakePatchExecutable(executable_, patch, document);
+        RecordingProgress progress;
+        EXPECT_EQ(ReadExecutablePayload(patch, progress), document);
+        EXPECT_EQ(progress.calls,
+                  (std::vector<std::string>{"max 100", "position 33", "position 66"}));
+        EXPECT_EQ(ReadExecutablePayload(patch), document);
+    }
+}
+
+TEST_F(ExecutablePayload, DamagedOrMissingResourceIsReported) {
+    const std::string compressed = [] {
+        StringStream text(DocumentOfSize(5000)), packed;
+        CompressStream(text, packed, kPayloadCompressionLevel);
+        return packed.TakeData();
+    }();
+    const struct {
+        const char* name;
+        std::string stored;
+        const char* message;
+    } cases[] = {
+        {"truncated", compressed.substr(0, compressed.size() / 2), "buffer error"},
+        {"damaged", "\x78\xDB" + compressed.substr(2), "data error"},
+    };
+    const std::string patch = dir_.File("patch");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_test::MakeRawPayloadExecutable(executable_, patch, c.stored);
+        EXPECT_THROW(
+            {
+                try {
+                    ReadExecutablePayload(patch);
+                } catch (const EZDecompressionError& error) {
+                    EXPECT_STREQ(error.what(), c.message);
+                    throw;
+                }
+            },
+            EZDecompressionError);
+    }
+    try {
+        ReadExecutablePayload(executable_);
+        FAIL() << "read a payload from a plain executable";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Resource XML not found");
+    }
+}
+
+} // namespace
+} // namespace zz
