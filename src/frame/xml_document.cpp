@@ -166,7 +166,7 @@ std::string TWFXMLNode::AsXML() const {
 std::string TWFXMLNode::Text() const {
     // The common case of an element holding one CDATA section: one copy, no concatenation.
     if (children_.size() == 1 && children_[0]->isCharacterData_)
-        return static_cast<const TWFXMLCNode*>(children_[0])->Data();
+        return std::string(static_cast<const TWFXMLCNode*>(children_[0])->Data());
     std::string out;
     AppendInner(out);
     return out;
@@ -219,7 +219,11 @@ void TWFXMLNode::AppendXML(std::string& out) const {
 }
 
 TWFXMLCNode::TWFXMLCNode(Key key, const TWFXMLDoc* document, TWFXMLNode* parent, std::string text)
-    : TWFXMLNode(key, CharacterData{}, document, parent), text_(std::move(text)) {}
+    : TWFXMLNode(key, CharacterData{}, document, parent), owned_(std::move(text)), data_(owned_) {}
+
+TWFXMLCNode::TWFXMLCNode(Key key, const TWFXMLDoc* document, TWFXMLNode* parent,
+                         std::string_view data)
+    : TWFXMLNode(key, CharacterData{}, document, parent), data_(data) {}
 
 TWFXMLNodeList TWFXMLCNode::FindNodes(std::string_view) const {
     return {};
@@ -229,7 +233,21 @@ std::unique_ptr<TWFXMLDoc> TWFXMLDoc::CreateFromText(std::string_view text) {
     if (const void* nul = std::memchr(text.data(), 0, text.size()))
         text = text.substr(0, size_t(static_cast<const char*>(nul) - text.data()));
     std::unique_ptr<TWFXMLDoc> document(new TWFXMLDoc);
-    document->Build(text);
+    document->text_.assign(text);
+    document->Build();
+    return document;
+}
+
+std::unique_ptr<TWFXMLDoc> TWFXMLDoc::CreateFromText(const char* text) {
+    return CreateFromText(std::string_view(text ? text : ""));
+}
+
+std::unique_ptr<TWFXMLDoc> TWFXMLDoc::CreateFromText(std::string&& text) {
+    if (const void* nul = std::memchr(text.data(), 0, text.size()))
+        text.resize(size_t(static_cast<const char*>(nul) - text.data()));
+    std::unique_ptr<TWFXMLDoc> document(new TWFXMLDoc);
+    document->text_ = std::move(text);
+    document->Build();
     return document;
 }
 
@@ -242,7 +260,7 @@ std::unique_ptr<TWFXMLDoc> TWFXMLDoc::CreateFromFile(const std::string& path) {
         // an unreadable file reads as an empty document
         return std::unique_ptr<TWFXMLDoc>(new TWFXMLDoc);
     }
-    return CreateFromText(text);
+    return CreateFromText(std::move(text));
 }
 
 TWFXMLDoc::~TWFXMLDoc() = default;
@@ -251,8 +269,8 @@ const TWFXMLNode& TWFXMLDoc::Root() const {
     return root_ ? *root_ : EmptyNode();
 }
 
-void TWFXMLDoc::Build(std::string_view text) {
-    XMLScanner scanner(text);
+void TWFXMLDoc::Build() {
+    XMLScanner scanner(text_);
     XMLPart part;
     TWFXMLNode* current = nullptr;
     while (scanner.Next(part)) {
@@ -274,12 +292,14 @@ void TWFXMLDoc::Build(std::string_view text) {
                 current = current->parent_;
             break;
         case XMLPartKind::Text:
+            if (current)
+                current->children_.push_back(&characterData_.emplace_back(
+                    TWFXMLNode::Key{}, this, current, std::move(part.text)));
+            break;
         case XMLPartKind::CData:
-            if (current) {
-                TWFXMLCNode& node = characterData_.emplace_back(TWFXMLNode::Key{}, this, current,
-                                                                std::move(part.text));
-                current->children_.push_back(&node);
-            }
+            if (current)
+                current->children_.push_back(
+                    &characterData_.emplace_back(TWFXMLNode::Key{}, this, current, part.data));
             break;
         }
     }

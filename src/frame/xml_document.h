@@ -112,25 +112,33 @@ private:
 // One run of character data (text or a CDATA section).
 class TWFXMLCNode : public TWFXMLNode {
 public:
+    // Text content, held by the node.
     TWFXMLCNode(Key key, const TWFXMLDoc* document, TWFXMLNode* parent, std::string text);
+    // A CDATA section, held in the document's text buffer.
+    TWFXMLCNode(Key key, const TWFXMLDoc* document, TWFXMLNode* parent, std::string_view data);
 
     // Character data holds no element.
     TWFXMLNodeList FindNodes(std::string_view name) const override;
     // The text exactly as stored, unescaped.
-    std::string AsXML() const override { return text_; }
-    std::string Text() const override { return text_; }
-    // The stored text without a copy.
-    const std::string& Data() const { return text_; }
+    std::string AsXML() const override { return std::string(data_); }
+    std::string Text() const override { return std::string(data_); }
+    // The stored text without a copy; valid while the document lives.
+    std::string_view Data() const { return data_; }
 
 private:
-    std::string text_;
+    std::string owned_;
+    std::string_view data_;
 };
 
 // A parsed document: owns every node and indexes the elements by path.
 class TWFXMLDoc {
 public:
-    // Parses text up to its first NUL. Never raises for malformed XML.
+    // Parses text up to its first NUL, which is copied once into the document (CDATA
+    // sections are kept there). Never raises for malformed XML.
     static std::unique_ptr<TWFXMLDoc> CreateFromText(std::string_view text);
+    static std::unique_ptr<TWFXMLDoc> CreateFromText(const char* text);
+    // The same, taking the text over instead of copying it.
+    static std::unique_ptr<TWFXMLDoc> CreateFromText(std::string&& text);
     // Reads and parses a file; one that cannot be opened or read gives an empty document.
     static std::unique_ptr<TWFXMLDoc> CreateFromFile(const std::string& path);
 
@@ -147,12 +155,14 @@ public:
 
 private:
     TWFXMLDoc() = default;
-    void Build(std::string_view text);
+    void Build();
     TWFXMLNode* AddElement(TWFXMLNode* parent, std::string name,
                            std::vector<XMLAttribute>&& attributes);
     uint32_t FindPath(uint32_t parentId, std::string_view name) const;
     std::string PathKey(uint32_t parentId, std::string_view name) const;
 
+    // The source text; CDATA nodes refer into it.
+    std::string text_;
     // Node storage; nodes link to each other by plain pointers, so no destructor recurses.
     std::deque<TWFXMLNode> elements_;
     std::deque<TWFXMLCNode> characterData_;

@@ -135,7 +135,7 @@ bool DeclarationValue(std::string_view body, std::string_view name, std::string_
 
 } // namespace
 
-XMLScanner::XMLScanner(std::string_view text)
+XMLScanner::XMLScanner(std::span<char> text)
     : begin_(text.data()), end_(text.data() + text.size()), pos_(begin_),
       expansionBudget_(text.size() + kExpansionAllowance) {}
 
@@ -320,10 +320,12 @@ void XMLScanner::ScanCData(XMLPart& part) {
     part.kind = XMLPartKind::CData;
     part.name.clear();
     part.attributes.clear();
-    const size_t size = size_t(end - begin);
-    part.text.assign(begin, size);
-    if (utf8_ && !IsAsciiText(begin, size))
-        part.text.resize(DecodeUtf8InPlace(part.text.data(), size));
+    part.text.clear();
+    char* const data = begin_ + (begin - begin_);
+    size_t size = size_t(end - begin);
+    if (utf8_ && !IsAsciiText(data, size))
+        size = DecodeUtf8InPlace(data, size);
+    part.data = std::string_view(data, size);
     // an unterminated section runs to the end of the text
     pos_ = end == end_ ? end_ : end + 3;
 }

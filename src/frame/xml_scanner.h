@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,8 +26,10 @@ struct XMLPart {
     std::string name;
     // Attributes of a start or empty-element tag, in the order written.
     std::vector<XMLAttribute> attributes;
-    // Text content (references replaced, white space normalised) or CDATA as written.
+    // Text content: references replaced, white space normalised.
     std::string text;
+    // A CDATA section as written (only decoded), inside the scanner's text.
+    std::string_view data;
 };
 
 // Our own scanner: it never checks well-formedness and never raises, so a damaged document
@@ -34,8 +37,9 @@ struct XMLPart {
 // expands the entities of an internal document type declaration.
 class XMLScanner {
 public:
-    // The text must outlive the scanner; it is read in place.
-    explicit XMLScanner(std::string_view text);
+    // The text must outlive the parts; CDATA sections are decoded in place, so that the
+    // parts can refer to them without a copy.
+    explicit XMLScanner(std::span<char> text);
 
     // Fills part with the next part; false at the end of the text.
     bool Next(XMLPart& part);
@@ -63,7 +67,7 @@ private:
     template <class Sink>
     Iter ExpandReference(Iter amp, Iter end, bool decode, Sink& sink, int depth);
 
-    Iter begin_;
+    char* begin_;
     Iter end_;
     Iter pos_;
     // Decode names, values and character data from UTF-8.

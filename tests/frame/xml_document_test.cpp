@@ -234,6 +234,16 @@ TEST(XMLDocument, TextEndsAtTheFirstNul) {
     EXPECT_EQ(Parse(std::string("\0<a/>", 5))->Root().AsXML(), "");
 }
 
+TEST(XMLDocument, TakingTheTextOverGivesTheSameTree) {
+    const std::string source("<r a='&#233;'>\xC3\xA9 x<![CDATA[\xC3\xA9\r\n]]></r>\0<b/>", 43);
+    const auto copied = TWFXMLDoc::CreateFromText(std::string_view(source));
+    const auto taken = TWFXMLDoc::CreateFromText(std::string(source));
+    EXPECT_EQ(copied->Root().AsXML(), "<r a=\"&#233;\">\xE9 x\xE9\r\n</r>");
+    EXPECT_EQ(taken->Root().AsXML(), copied->Root().AsXML());
+    EXPECT_TRUE(taken->NodeByPath("/b").IsEmpty());
+    EXPECT_TRUE(TWFXMLDoc::CreateFromText(static_cast<const char*>(nullptr))->Root().IsEmpty());
+}
+
 TEST(XMLDocument, DeepNestingNeitherCrashesNorGrowsQuadratically) {
     constexpr size_t kDepth = 100000;
     std::string xml;

@@ -172,7 +172,9 @@ TEST(XMLScanner, EntityBombsAreBounded) {
 }
 
 TEST(XMLScanner, DeliversPartsInOrder) {
-    XMLScanner scanner("<?xml version=\"1.0\"?><!DOCTYPE r><r a='1'> t <e/><![CDATA[c]]></x>");
+    std::string text = "<?xml version=\"1.0\"?><!DOCTYPE r><r a='1'> t <e/>"
+                       "<![CDATA[\xC3\xA9]]></x>";
+    XMLScanner scanner(text);
     XMLPart part;
     std::string seen;
     while (scanner.Next(part)) {
@@ -190,11 +192,11 @@ TEST(XMLScanner, DeliversPartsInOrder) {
             seen += "text " + part.text + ";";
             break;
         case XMLPartKind::CData:
-            seen += "cdata " + part.text + ";";
+            seen += "cdata " + std::string(part.data) + ";";
             break;
         }
     }
-    EXPECT_EQ(seen, "start r 1;text t;empty e;cdata c;end x;");
+    EXPECT_EQ(seen, "start r 1;text t;empty e;cdata \xE9;end x;");
 }
 
 TEST(XMLDecode, MatchesTheTextHelperOnRandomBytes) {
