@@ -46,8 +46,9 @@ public:
 
     // Appends a template made elsewhere (such as one found on disk); this becomes its folder.
     TOVTemplate& AppendTemplate(std::unique_ptr<TOVTemplate> item);
-    // Adds text under name, or with allowReplace replaces the template of that name (the
-    // old one goes to Replaced); returns the template now in the folder.
+    // Adds a template's plain text under name (a new template's name loses a leading digit
+    // and underscore and a ".txt"), or with allowReplace replaces the template whose name
+    // equals name (the old one goes to Replaced); returns the template now in the folder.
     TOVTemplate& AddTemplate(std::string_view name, std::string text, bool allowReplace);
     // AddTemplate of a template element (its name and decoded CDATA text).
     TOVTemplate& AddTemplateFromXml(const TWFXMLNode& element, bool allowReplace);
