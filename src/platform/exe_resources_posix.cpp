@@ -13,6 +13,8 @@
 
 namespace zz {
 
+// Reads and writes of their own, not the file layer's: the resource messages carry the bare
+// system reason, and an image is replaced even when read-only, keeping its mode.
 namespace {
 
 Exception SystemError() {

@@ -1,10 +1,8 @@
 #include "platform/profile.h"
 
 #include "platform/error.h"
-#include "platform/paths.h"
-#include "platform/text.h"
-
 #include "platform/files.h"
+#include "platform/text.h"
 
 #include <optional>
 

@@ -1,9 +1,8 @@
-#include "platform/error.h"
-#include "platform/reg_file.h"
 #include "platform/registry_store.h"
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/reg_file.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
 
@@ -61,7 +60,8 @@ std::string FullKeyPath(RegistryRoot root, std::string_view keyPath) {
 
 enum class ReadOutcome { Read, Missing, Denied };
 
-ReadOutcome ReadWholeFile(const std::string& path, std::string& bytes) {
+// Not the file layer's ReadWholeFile: a missing store is an empty root, a denied one is none.
+ReadOutcome ReadStoreFile(const std::string& path, std::string& bytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -93,7 +93,7 @@ ReadOutcome ReadWholeFile(const std::string& path, std::string& bytes) {
 // The root as its file holds it now; nothing when the file may not be read.
 std::optional<RegFile> LoadStore(RegistryRoot root, const std::string& path) {
     std::string bytes;
-    switch (ReadWholeFile(path, bytes)) {
+    switch (ReadStoreFile(path, bytes)) {
     case ReadOutcome::Missing:
         return RegFile{};
     case ReadOutcome::Denied:
@@ -104,18 +104,9 @@ std::optional<RegFile> LoadStore(RegistryRoot root, const std::string& path) {
     return RegFile::Parse(bytes, Utf8ToCp1252(path), RegistryRootName(root));
 }
 
-// A store reached through a symbolic link is written where the link points, keeping the link.
-std::string WriteTarget(const std::string& path) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
-        return path;
-    std::string target = resolved;
-    std::free(resolved);
-    return target;
-}
-
 // Writes the store whole through the file layer's atomic write, so that a reader sees the old
-// or the new store, never a part of one. Returns 0 or the errno of the failed step.
+// or the new store, never a part of one; a store reached through a symbolic link is written
+// where the link points, keeping the link. Returns 0 or the errno of the failed step.
 int WriteFileAtomically(const std::string& path, std::string_view bytes) {
     try {
         WriteWholeFile(Utf8ToCp1252(path), bytes);
@@ -167,7 +158,7 @@ struct RegistryKeyWriter::State {
         if (lockFd >= 0)
             close(lockFd);
     }
-    int Save() const { return WriteFileAtomically(WriteTarget(storePath), store.Serialize()); }
+    int Save() const { return WriteFileAtomically(storePath, store.Serialize()); }
 };
 
 RegistryKeyWriter::RegistryKeyWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}

@@ -28,7 +28,7 @@ TEST(Extractor, LinesEndWithCrLfLikeAStringList) {
         {"a\0b\nc"s, "a\0b\r\nc\r\n"s},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.document));
+        SCOPED_TRACE(::testing::PrintToString(c.document));
         EXPECT_EQ(CrLfLines(c.document), c.text);
     }
 }
@@ -56,13 +56,13 @@ protected:
     }
 
     std::string executable_;
-    frame_test::TempDir dir_;
+    testing::TempDir dir_;
     std::vector<std::string> shown_;
 };
 
 TEST_F(ExtractorRun, WritesTheDocumentWithCrLfLineEnds) {
-    const std::string patch = dir_.File("patch");
-    const std::string output = dir_.File("out.xml");
+    const std::string patch = dir_ / "patch";
+    const std::string output = dir_ / "out.xml";
     const struct {
         const char* name;
         std::string document;
@@ -73,29 +73,29 @@ TEST_F(ExtractorRun, WritesTheDocumentWithCrLfLineEnds) {
         {"lf only", "<a>\n<b/>\n</a>\n", "<a>\r\n<b/>\r\n</a>\r\n"},
         {"empty", "", ""},
     };
-    frame_test::WriteBytes(output, "an older file that is replaced");
+    testing::WriteBytes(output, "an older file that is replaced");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frame_test::MakePatchExecutable(executable_, patch, c.document);
         EXPECT_EQ(Run({"-extractxml", patch, "-o", output}), 0);
-        EXPECT_EQ(frame_test::ReadBytes(output), c.text);
+        EXPECT_EQ(testing::ReadBytes(output), c.text);
         EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"out.xml", "patch"}));
     }
     EXPECT_TRUE(shown_.empty());
 }
 
 TEST_F(ExtractorRun, EveryFailureIsShownAndLeavesTheOutputAlone) {
-    const std::string patch = dir_.File("patch");
+    const std::string patch = dir_ / "patch";
     frame_test::MakePatchExecutable(executable_, patch, "<orvento/>");
-    const std::string damaged = dir_.File("damaged");
+    const std::string damaged = dir_ / "damaged";
     frame_test::MakeRawPayloadExecutable(executable_, damaged, "\x78\xDA garbage");
-    const std::string plain = dir_.File("plain");
+    const std::string plain = dir_ / "plain";
     std::filesystem::copy_file(executable_, plain);
-    const std::string text = dir_.File("notes.txt");
-    frame_test::WriteBytes(text, "not an executable");
-    const std::string output = dir_.File("out.xml");
-    const std::string missing = dir_.File("missing.exe");
-    const std::string noDirectory = dir_.File("nodir/out.xml");
+    const std::string text = dir_ / "notes.txt";
+    testing::WriteBytes(text, "not an executable");
+    const std::string output = dir_ / "out.xml";
+    const std::string missing = dir_ / "missing.exe";
+    const std::string noDirectory = dir_ / "nodir/out.xml";
 
     const struct {
         const char* name;
@@ -125,12 +125,12 @@ TEST_F(ExtractorRun, EveryFailureIsShownAndLeavesTheOutputAlone) {
     const std::string before = "an older file that stays";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        frame_test::WriteBytes(output, before);
+        testing::WriteBytes(output, before);
         const auto entries = DirectoryEntries();
         shown_.clear();
         EXPECT_EQ(Run(c.arguments), 1);
         EXPECT_EQ(shown_, std::vector<std::string>{c.message});
-        EXPECT_EQ(frame_test::ReadBytes(output), before);
+        EXPECT_EQ(testing::ReadBytes(output), before);
         EXPECT_EQ(DirectoryEntries(), entries);
     }
 
@@ -139,7 +139,7 @@ TEST_F(ExtractorRun, EveryFailureIsShownAndLeavesTheOutputAlone) {
     EXPECT_EQ(Run({"-extractxml", text, "-o", output}), 1);
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_NE(shown_[0].find(text), std::string::npos) << shown_[0];
-    EXPECT_EQ(frame_test::ReadBytes(output), before);
+    EXPECT_EQ(testing::ReadBytes(output), before);
 }
 
 } // namespace

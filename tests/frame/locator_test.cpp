@@ -1,4 +1,4 @@
-#include "../platform/store_fixture.h"
+#include "../support/registry_store_dir.h"
 #include "frame/locator.h"
 #include "frame/registry.h"
 #include "platform/error.h"
@@ -14,6 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ScopedEnv;
+using testing::ScopedRegistryDir;
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -24,7 +25,7 @@ const std::string kInstallDirValue = "HKLM\\SOFTWARE\\Harrowgate Systems\\Orvent
 class Locator : public ::testing::Test {
 protected:
     TempDir root_;
-    ScopedEnv registryDir_{"ZIZODUZ_REGISTRY_DIR", root_ / "registry"};
+    ScopedRegistryDir registryDir_{root_ / "registry"};
     ScopedEnv windowsDir_{"WINDIR", root_ / "windows"};
     ScopedEnv practice_{"OV_PRACTICE", std::nullopt};
     ScopedEnv clientName_{"CLIENTNAME", std::nullopt};

@@ -1,44 +1,27 @@
 #include "frame/my_ini_file.h"
 
-#include <filesystem>
-#include <fstream>
+#include "../support/scoped_env.h"
+#include "../support/temp_dir.h"
+
 #include <gtest/gtest.h>
-#include <optional>
 #include <stdlib.h>
 
 namespace zz {
 namespace {
 
-namespace fs = std::filesystem;
-
 class MyIniFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zz-ini-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        path_ = (dir_ / "ovmain.ini").string();
-        // TEMP is put back exactly (unset included): the temporary directory depends on it.
-        if (const char* temp = ::getenv("TEMP"))
-            savedTemp_ = temp;
-        ::setenv("TEMP", "C:\\Temp", 1);
-        ::setenv("ZZI_DATA", "D:\\data", 1);
-        std::ofstream(path_, std::ios::binary)
-            << "[Orvento]\r\nLabelsDir=%TEMP%\\x\r\nQuoted=\"%ZZI_DATA%\\a b\\\"\r\n"
-               "Plain=100%\r\nUnknown=%ZZI_UNSET%\\y\r\n";
-    }
-    void TearDown() override {
-        if (savedTemp_)
-            ::setenv("TEMP", savedTemp_->c_str(), 1);
-        else
-            ::unsetenv("TEMP");
-        ::unsetenv("ZZI_DATA");
-        fs::remove_all(dir_);
+        testing::WriteBytes(path_,
+                            "[Orvento]\r\nLabelsDir=%TEMP%\\x\r\nQuoted=\"%ZZI_DATA%\\a b\\\"\r\n"
+                            "Plain=100%\r\nUnknown=%ZZI_UNSET%\\y\r\n");
     }
 
-    fs::path dir_;
-    std::string path_;
-    std::optional<std::string> savedTemp_;
+    testing::TempDir dir_;
+    const std::string path_ = dir_ / "ovmain.ini";
+    // Set after dir_ is made and put back before it goes: the temporary directory depends on TEMP.
+    testing::ScopedEnv temp_{"TEMP", "C:\\Temp"};
+    testing::ScopedEnv data_{"ZZI_DATA", "D:\\data"};
 };
 
 TEST_F(MyIniFile, ReadStringExpandsTheValue) {
@@ -61,7 +44,7 @@ TEST_F(MyIniFile, ReadStringExpandsTheValue) {
 
 TEST_F(MyIniFile, ReadStringExpandsTheDefault) {
     EXPECT_EQ(TMyIniFile(path_).ReadString("Orvento", "Missing", "%ZZI_DATA%\\"), "D:\\data\\");
-    EXPECT_EQ(TMyIniFile((dir_ / "none.ini").string()).ReadString("A", "k", "%TEMP%"), "C:\\Temp");
+    EXPECT_EQ(TMyIniFile(dir_ / "none.ini").ReadString("A", "k", "%TEMP%"), "C:\\Temp");
 }
 
 TEST_F(MyIniFile, PlainIniFileDoesNotExpand) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "../support/temp_dir.h"
 #include "frame/payload.h"
 #include "frame/zlib_streams.h"
 #include "platform/exe_resources.h"
 #include "platform/streams.h"
-#include "temp_dir.h"
 
 #include <filesystem>
 #include <string>

@@ -30,12 +30,12 @@ TEST(Payload, PlainFileIsReadWholeIn1024ByteBlocks) {
         {2048, {"advance 1024", "advance 1024", "advance 0"}},
         {2500, {"advance 1024", "advance 1024", "advance 452"}},
     };
-    frame_test::TempDir dir;
+    testing::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
-        const std::string path = dir.File("patch.xml");
+        const std::string path = dir / "patch.xml";
         const std::string document = DocumentOfSize(c.size);
-        frame_test::WriteBytes(path, document);
+        testing::WriteBytes(path, document);
         RecordingProgress progress;
         EXPECT_EQ(ReadPlainPayloadFile(path, progress), document);
         std::vector<std::string> expected = {"max " + std::to_string(c.size)};
@@ -45,8 +45,8 @@ TEST(Payload, PlainFileIsReadWholeIn1024ByteBlocks) {
 }
 
 TEST(Payload, MissingPlainFileCannotBeOpened) {
-    frame_test::TempDir dir;
-    const std::string path = dir.File("missing.xml");
+    testing::TempDir dir;
+    const std::string path = dir / "missing.xml";
     RecordingProgress progress;
     try {
         ReadPlainPayloadFile(path, progress);
@@ -58,9 +58,9 @@ TEST(Payload, MissingPlainFileCannotBeOpened) {
 }
 
 TEST(Payload, InstallerReadsThePlainFileTheXmlSwitchNames) {
-    frame_test::TempDir dir;
-    const std::string path = dir.File("doc.xml");
-    frame_test::WriteBytes(path, "<orvento/>");
+    testing::TempDir dir;
+    const std::string path = dir / "doc.xml";
+    testing::WriteBytes(path, "<orvento/>");
     RecordingProgress progress;
     EXPECT_EQ(ReadInstallerPayload(CommandLine({"-xml", path}), progress), "<orvento/>");
     EXPECT_EQ(progress.calls, (std::vector<std::string>{"max 10", "advance 10"}));
@@ -89,11 +89,11 @@ protected:
             GTEST_SKIP() << "no system executable to copy";
     }
     std::string executable_;
-    frame_test::TempDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(ExecutablePayload, ResourceIsDecompressedWithProgress) {
-    const std::string patch = dir_.File("patch");
+    const std::string patch = dir_ / "patch";
     for (const std::string& document : {DocumentOfSize(200000), std::string()}) {
         SCOPED_TRACE(document.size());
         frame_test::MakePatchExecutable(executable_, patch, document);
@@ -119,7 +119,7 @@ TEST_F(ExecutablePayload, DamagedOrMissingResourceIsReported) {
         {"truncated", compressed.substr(0, compressed.size() / 2), "buffer error"},
         {"damaged", "\x78\xDB" + compressed.substr(2), "data error"},
     };
-    const std::string patch = dir_.File("patch");
+    const std::string patch = dir_ / "patch";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         frame_test::MakeRawPayloadExecutable(executable_, patch, c.stored);

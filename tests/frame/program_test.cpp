@@ -30,16 +30,16 @@ protected:
         std::string command = "env " + environment + " " + Quoted(executable);
         for (const std::string& argument : arguments)
             command += " " + Quoted(argument);
-        command += " >" + Quoted(dir_.File("stdout")) + " 2>" + Quoted(dir_.File("stderr"));
+        command += " >" + Quoted(dir_ / "stdout") + " 2>" + Quoted(dir_ / "stderr");
         const int raw = std::system(command.c_str());
         ProgramResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = frame_test::ReadBytes(dir_.File("stdout"));
-        result.err = frame_test::ReadBytes(dir_.File("stderr"));
+        result.out = testing::ReadBytes(dir_ / "stdout");
+        result.err = testing::ReadBytes(dir_ / "stderr");
         return result;
     }
 
-    frame_test::TempDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(Program, ChoosesItsRoleFromTheCommandLine) {
@@ -89,7 +89,7 @@ TEST_F(Program, DisplayThatCannotBeOpenedFallsBackToStandardError) {
 }
 
 TEST_F(Program, PatchExecutableStartsAsInstallerAndExtractsItsOwnDocument) {
-    const std::string patch = dir_.File("patch");
+    const std::string patch = dir_ / "patch";
     const std::string document = "<?xml version=\"1.0\"?>\n<orvento >\n</orvento>";
     frame_test::MakePatchExecutable(ZIZODUZ_EXE, patch, document);
 
@@ -97,17 +97,17 @@ TEST_F(Program, PatchExecutableStartsAsInstallerAndExtractsItsOwnDocument) {
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.err.find("installer mode"), std::string::npos) << result.err;
 
-    const std::string output = dir_.File("own.xml");
+    const std::string output = dir_ / "own.xml";
     result = Run(patch, {"-extractxml", patch, "-o", output});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(frame_test::ReadBytes(output),
+    EXPECT_EQ(testing::ReadBytes(output),
               "<?xml version=\"1.0\"?>\r\n<orvento >\r\n</orvento>\r\n");
 
-    const std::string other = dir_.File("other.xml");
+    const std::string other = dir_ / "other.xml";
     result = Run(ZIZODUZ_EXE, {"-extractxml", patch, "-o", other});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(frame_test::ReadBytes(other), frame_test::ReadBytes(output));
+    EXPECT_EQ(testing::ReadBytes(other), testing::ReadBytes(output));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-#include "../platform/store_fixture.h"
+#include "../support/error_of.h"
+#include "../support/registry_store_dir.h"
 #include "frame/registry.h"
 #include "platform/error.h"
 
@@ -12,19 +13,11 @@
 namespace zz {
 namespace {
 
+using testing::ErrorOf;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 class Registry : public testing::RegistryStoreTest {
 protected:

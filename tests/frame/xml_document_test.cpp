@@ -1,11 +1,9 @@
 #include "frame/xml_document.h"
+
+#include "../support/temp_dir.h"
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace zz {
 namespace {
@@ -259,26 +257,15 @@ TEST(XMLDocument, DeepNestingNeitherCrashesNorGrowsQuadratically) {
     EXPECT_EQ(doc->NodeByPath(path).Path(), path);
 }
 
-class XMLDocumentFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zz_xml_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::filesystem::path dir_;
-};
-
-TEST_F(XMLDocumentFile, ReadsAFileAndGivesAnEmptyDocumentWhenUnreadable) {
-    const std::string path = (dir_ / "project.ovp").string();
-    std::ofstream(path, std::ios::binary) << "<zizoduz><readme><![CDATA[line 1\r\nline 2]]>"
-                                             "</readme></zizoduz>";
+TEST(XMLDocumentFile, ReadsAFileAndGivesAnEmptyDocumentWhenUnreadable) {
+    const testing::TempDir dir;
+    const std::string path = dir / "project.ovp";
+    testing::WriteBytes(path, "<zizoduz><readme><![CDATA[line 1\r\nline 2]]>"
+                              "</readme></zizoduz>");
     const auto doc = TWFXMLDoc::CreateFromFile(path);
     EXPECT_EQ(doc->NodeByPath("/zizoduz/readme").Text(), "line 1\r\nline 2");
 
-    for (const std::string& bad : {(dir_ / "missing.ovp").string(), dir_.string()}) {
+    for (const std::string& bad : {dir / "missing.ovp", dir.Path()}) {
         SCOPED_TRACE(bad);
         const auto empty = TWFXMLDoc::CreateFromFile(bad);
         EXPECT_TRUE(empty->Root().IsEmpty());

@@ -1,6 +1,6 @@
 #include "frame/zlib_streams.h"
 
-#include "temp_dir.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +237,7 @@ protected:
 
     // mode: c = compress at level 9 with our parameters, d = decompress, v = library version.
     std::string Python(char mode, const std::string& input) {
-        frame_test::WriteBytes(dir_.File("in"), input);
+        testing::WriteBytes(dir_ / "in", input);
         const std::string command = "python3 -c 'import zlib,sys\n"
                                     "m,s,d=sys.argv[1:4]\n"
                                     "b=open(s,\"rb\").read()\n"
@@ -247,13 +247,12 @@ protected:
                                     "elif m==\"d\": r=zlib.decompress(b)\n"
                                     "else: r=zlib.ZLIB_RUNTIME_VERSION.encode()\n"
                                     "open(d,\"wb\").write(r)' " +
-                                    std::string(1, mode) + " " + dir_.File("in") + " " +
-                                    dir_.File("out");
+                                    std::string(1, mode) + " " + dir_ / "in" + " " + dir_ / "out";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        return frame_test::ReadBytes(dir_.File("out"));
+        return testing::ReadBytes(dir_ / "out");
     }
 
-    frame_test::TempDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(ZLibStreamsPython, AgreesWithPythonBothWays) {

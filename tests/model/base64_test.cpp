@@ -1,13 +1,12 @@
 #include "model/base64.h"
+
+#include "../support/temp_dir.h"
 #include "platform/streams.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,11 +22,6 @@ std::string RandomBytes(size_t size, uint32_t seed) {
     for (char& c : bytes)
         c = char(random());
     return bytes;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Replace(std::string text, std::string_view from, std::string_view to) {
@@ -103,16 +97,8 @@ protected:
     void SetUp() override {
         if (std::system("python3 -c pass >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "python3 is not available";
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zz_base64_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
     }
-    void TearDown() override {
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-    std::filesystem::path dir_;
+    testing::TempDir dir_;
 };
 
 // Python's encoder, its text cut into lines of 76 joined by CR LF, and a CR LF after a
@@ -133,18 +119,17 @@ for name in os.listdir(folder):
 
 TEST_F(Base64Python, EncodingMatchesAnotherEncoderInOurLineLayout) {
     for (const size_t size : kSizes) {
-        std::ofstream(dir_ / (std::to_string(size) + ".bin"), std::ios::binary)
-            << RandomBytes(size, uint32_t(size));
+        testing::WriteBytes(dir_ / (std::to_string(size) + ".bin"),
+                            RandomBytes(size, uint32_t(size)));
     }
-    std::ofstream(dir_ / "encode.py") << kPythonEncoder;
-    const std::string command =
-        "python3 '" + (dir_ / "encode.py").string() + "' '" + dir_.string() + "'";
+    testing::WriteBytes(dir_ / "encode.py", kPythonEncoder);
+    const std::string command = "python3 '" + (dir_ / "encode.py") + "' '" + dir_.Path() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     for (const size_t size : kSizes) {
         SCOPED_TRACE(size);
         const std::string bytes = RandomBytes(size, uint32_t(size));
-        const std::string expected = ReadFile(dir_ / (std::to_string(size) + ".b64"));
+        const std::string expected = testing::ReadBytes(dir_ / (std::to_string(size) + ".b64"));
         EXPECT_EQ(Base64Encode(bytes), expected);
         EXPECT_EQ(EncodeThroughStreams(bytes, size_t(-1)), expected);
         EXPECT_EQ(EncodeThroughStreams(bytes, 1000), expected);

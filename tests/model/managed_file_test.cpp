@@ -1,4 +1,5 @@
-#include "../platform/store_fixture.h"
+#include "../support/error_of.h"
+#include "../support/registry_store_dir.h"
 #include "frame/registry.h"
 #include "frame/xml_document.h"
 #include "model/managed_file.h"
@@ -14,19 +15,11 @@ namespace zz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOf;
 using testing::ReadBytes;
-using testing::ScopedEnv;
+using testing::ScopedRegistryDir;
 using testing::TempDir;
 using testing::WriteBytes;
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 std::unique_ptr<TWFFile> FileFromXml(const std::string& xml) {
     const auto document = TWFXMLDoc::CreateFromText(xml);
@@ -41,7 +34,7 @@ std::unique_ptr<TOVFile> ClientFileFromXml(const std::string& xml) {
 class ManagedFile : public ::testing::Test {
 protected:
     TempDir dir_;
-    ScopedEnv registryDir_{"ZIZODUZ_REGISTRY_DIR", dir_.Path()};
+    ScopedRegistryDir registryDir_{dir_.Path()};
 
     void InstallClient() const {
         RegWriteValue("HKLM\\SOFTWARE\\Harrowgate Systems\\Orvento\\InstallDir", dir_ / "client/");

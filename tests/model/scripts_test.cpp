@@ -1,4 +1,5 @@
-#include "../platform/store_fixture.h"
+#include "../support/error_of.h"
+#include "../support/temp_dir.h"
 #include "frame/xml_document.h"
 #include "model/scripts.h"
 #include "platform/error.h"
@@ -14,18 +15,10 @@ namespace zz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOf;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 std::unique_ptr<TOVScripts> ScriptsFromXml(const std::string& xml) {
     const auto document = TWFXMLDoc::CreateFromText(xml);

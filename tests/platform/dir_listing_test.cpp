@@ -1,6 +1,6 @@
 #include "platform/dir_listing.h"
 
-#include "scratch_dir.h"
+#include "../support/temp_dir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ protected:
             names.push_back(entry.name);
         return names;
     }
-    testing::ScratchDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(ListDirectoryTest, MasksAndOptions) {
@@ -132,7 +132,7 @@ TEST_F(ListDirectoryTest, DirectoryFoundIgnoringCaseAndMissingDirectory) {
 }
 
 TEST_F(ListDirectoryTest, NamesDifferingOnlyInCaseKeepAByteOrder) {
-    testing::ScratchDir dir;
+    testing::TempDir dir;
     for (const char* name : {"b", "dup", "A", "DUP", "Dup"})
         dir.WriteFile(name);
     std::vector<std::string> names;

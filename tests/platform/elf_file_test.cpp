@@ -12,9 +12,15 @@
 namespace zz {
 namespace {
 
-using test::Fixture;
-using test::Quote;
-using test::TempDir;
+using testing::Cut;
+using testing::Damage;
+using testing::Fixture;
+using testing::Put16;
+using testing::Put32;
+using testing::Put64;
+using testing::Put8;
+using testing::Quote;
+using testing::TempDir;
 
 std::string ReadResource(const std::string& path, const ResourceName& type,
                          const ResourceName& name) {
@@ -23,13 +29,13 @@ std::string ReadResource(const std::string& path, const ResourceName& type,
 }
 
 bool HaveBinutils() {
-    return !test::FindTool({"readelf"}).empty() && !test::FindTool({"objcopy"}).empty();
+    return !testing::FindTool({"readelf"}).empty() && !testing::FindTool({"objcopy"}).empty();
 }
 
 // The tokens of readelf's line for the .rsrc section after the name: type, address, offset,
 // size, entry size, [flags,] link, info, alignment.
 std::vector<std::string> ReadelfRsrcLine(const std::string& path, std::string& all) {
-    all = test::Output("readelf -SW " + Quote(path) + " 2>&1");
+    all = testing::Output("readelf -SW " + Quote(path) + " 2>&1");
     std::istringstream lines(all);
     for (std::string line; std::getline(lines, line);) {
         const size_t at = line.find(" .rsrc ");
@@ -54,35 +60,35 @@ std::string CheckedRsrcSection(const std::string& path, const TempDir& dir) {
     if (tokens.empty())
         return {};
     EXPECT_EQ(tokens[0], "PROGBITS");
-    const std::string dump = dir.File("dump.bin");
+    const std::string dump = dir / "dump.bin";
     std::remove(dump.c_str());
-    EXPECT_EQ(test::Run("objcopy --dump-section .rsrc=" + Quote(dump) + " " + Quote(path) + " " +
-                        Quote(dir.File("scratch")) + " 2>/dev/null"),
+    EXPECT_EQ(testing::Run("objcopy --dump-section .rsrc=" + Quote(dump) + " " + Quote(path) + " " +
+                           Quote(dir / "scratch") + " 2>/dev/null"),
               0);
-    return test::ReadFile(dump);
+    return testing::ReadBytes(dump);
 }
 
 std::string MakeRsrc(const std::string& document, const TempDir& dir) {
-    test::WriteFile(dir.File("doc.xml"), document);
-    EXPECT_EQ(test::Run("python3 " + Quote(test::SourceRoot() + "/scripts/make_rsrc.py") + " " +
-                        Quote(dir.File("doc.xml")) + " " + Quote(dir.File("made.rsrc"))),
+    testing::WriteBytes(dir / "doc.xml", document);
+    EXPECT_EQ(testing::Run("python3 " + Quote(testing::SourceRoot() + "/scripts/make_rsrc.py") +
+                           " " + Quote(dir / "doc.xml") + " " + Quote(dir / "made.rsrc")),
               0);
-    return dir.File("made.rsrc");
+    return dir / "made.rsrc";
 }
 
 // A copy of a small program installed everywhere, to patch.
 std::string CopyOfTrue(const TempDir& dir, const std::string& name) {
-    const std::string path = dir.File(name);
-    test::WriteFile(path, test::ReadFile("/bin/true"), 0755);
+    const std::string path = dir / name;
+    testing::WriteExecutable(path, testing::ReadBytes("/bin/true"));
     return path;
 }
 
 TEST(ElfResources, FixturesGiveTheDocument) {
-    const std::string document = test::ReadFile(Fixture("document.xml"));
+    const std::string document = testing::ReadBytes(Fixture("document.xml"));
     for (const char* file : {"elf64_rsrc", "elf32_rsrc"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(ResourceExists(Fixture(file), kRtRcData, "XML"));
-        EXPECT_EQ(test::Inflate(ReadResource(Fixture(file), kRtRcData, "XML")), document);
+        EXPECT_EQ(testing::Inflate(ReadResource(Fixture(file), kRtRcData, "XML")), document);
     }
     EXPECT_FALSE(ResourceExists(Fixture("elf64_plain"), kRtRcData, "XML"));
     try {
@@ -94,28 +100,28 @@ TEST(ElfResources, FixturesGiveTheDocument) {
 }
 
 TEST(ElfResources, SectionAddedByObjcopyGivesTheDocument) {
-    if (!HaveBinutils() || test::FindTool({"python3"}).empty())
+    if (!HaveBinutils() || testing::FindTool({"python3"}).empty())
         GTEST_SKIP() << "binutils or python3 not found";
     for (const std::string& document :
-         {test::ReadFile(Fixture("document.xml")), std::string(), std::string(70000, 'x')}) {
+         {testing::ReadBytes(Fixture("document.xml")), std::string(), std::string(70000, 'x')}) {
         SCOPED_TRACE(document.size());
         TempDir dir;
         const std::string base = CopyOfTrue(dir, "base");
-        const std::string patched = dir.File("patched");
-        ASSERT_EQ(test::Run("objcopy --add-section .rsrc=" + Quote(MakeRsrc(document, dir)) + " " +
-                            Quote(base) + " " + Quote(patched)),
+        const std::string patched = dir / "patched";
+        ASSERT_EQ(testing::Run("objcopy --add-section .rsrc=" + Quote(MakeRsrc(document, dir)) +
+                               " " + Quote(base) + " " + Quote(patched)),
                   0);
         CheckedRsrcSection(patched, dir);
         EXPECT_TRUE(ResourceExists(patched, kRtRcData, "XML"));
         const std::string data = ReadResource(patched, kRtRcData, "XML");
         EXPECT_EQ(data.empty(), document.empty());
-        EXPECT_EQ(test::Inflate(data), document);
+        EXPECT_EQ(testing::Inflate(data), document);
     }
 }
 
 // readelf's listing of the program headers, without the section mapping that follows.
 std::string ProgramHeaders(const std::string& path) {
-    const std::string all = test::Output("readelf -lW " + Quote(path) + " 2>&1");
+    const std::string all = testing::Output("readelf -lW " + Quote(path) + " 2>&1");
     const std::string headers = all.substr(0, all.find("Section to Segment mapping"));
     return headers.substr(0, headers.find_last_not_of(" \n") + 1);
 }
@@ -129,7 +135,7 @@ struct Base {
 
 std::vector<ResourceItem> FixtureResources() {
     return {{ResourceKey::Id(kRtRcData), ResourceKey::Named(u"XML"), kLangNeutralSysDefault, 0,
-             test::Compress(test::ReadFile(Fixture("document.xml")))}};
+             testing::Compress(testing::ReadBytes(Fixture("document.xml")))}};
 }
 
 std::vector<ResourceItem> SeveralResources() {
@@ -141,8 +147,8 @@ std::vector<ResourceItem> SeveralResources() {
 }
 
 std::string CopyFixture(const TempDir& dir, const char* name) {
-    const std::string path = dir.File(name);
-    test::WriteFile(path, test::ReadFile(Fixture(name)), 0755);
+    const std::string path = dir / name;
+    testing::WriteExecutable(path, testing::ReadBytes(Fixture(name)));
     return path;
 }
 
@@ -154,10 +160,10 @@ TEST(ElfResources, UpdateKeepsTheFileValidRunnableAndBounded) {
         {"objcopy-made resources",
          [](const TempDir& d) {
              const std::string base = CopyOfTrue(d, "base");
-             test::WriteFile(d.File("several.rsrc"), SerializeResourceTree(SeveralResources()));
-             const std::string out = d.File("several");
-             EXPECT_EQ(test::Run("objcopy --add-section .rsrc=" + Quote(d.File("several.rsrc")) +
-                                 " " + Quote(base) + " " + Quote(out)),
+             testing::WriteBytes(d / "several.rsrc", SerializeResourceTree(SeveralResources()));
+             const std::string out = d / "several";
+             EXPECT_EQ(testing::Run("objcopy --add-section .rsrc=" + Quote(d / "several.rsrc") +
+                                    " " + Quote(base) + " " + Quote(out)),
                        0);
              return out;
          },
@@ -170,15 +176,15 @@ TEST(ElfResources, UpdateKeepsTheFileValidRunnableAndBounded) {
         {"32-bit with .rsrc", [](const TempDir& d) { return CopyFixture(d, "elf32_rsrc"); },
          FixtureResources()},
     };
-    const std::string document = test::Compress(test::ReadFile(Fixture("document.xml")));
+    const std::string document = testing::Compress(testing::ReadBytes(Fixture("document.xml")));
     // The last write repeats the first: a file whose writes piled up would have grown.
-    const std::string payloads[] = {document, test::Compress(std::string(5000, 'a') + "b"),
+    const std::string payloads[] = {document, testing::Compress(std::string(5000, 'a') + "b"),
                                     std::string(), document};
     for (const Base& base : bases) {
         SCOPED_TRACE(base.label);
         TempDir dir;
         const std::string path = base.make(dir);
-        const bool runs = test::Run(Quote(path)) == 0;
+        const bool runs = testing::Run(Quote(path)) == 0;
         const std::string segments = ProgramHeaders(path);
         std::vector<uint64_t> sizes;
         for (const std::string& payload : payloads) {
@@ -204,7 +210,7 @@ TEST(ElfResources, UpdateKeepsTheFileValidRunnableAndBounded) {
             EXPECT_EQ(ProgramHeaders(path), segments);
             EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0755));
             if (runs) {
-                EXPECT_EQ(test::Run(Quote(path)), 0);
+                EXPECT_EQ(testing::Run(Quote(path)), 0);
             }
         }
         EXPECT_EQ(sizes.back(), sizes.front());
@@ -219,39 +225,25 @@ uint64_t Get64(const std::string& b, size_t at) {
 }
 
 TEST(ElfResources, DamagedFilesGiveAClearErrorNamingTheDamage) {
-    const std::string original = test::ReadFile(Fixture("elf64_rsrc"));
+    const std::string original = testing::ReadBytes(Fixture("elf64_rsrc"));
     const size_t sections = size_t(Get64(original, 40));
     const size_t names = sections + 64, rsrc = sections + 128; // .shstrtab, .rsrc headers
     const size_t content = size_t(Get64(original, rsrc + 24));
-    using Damage = std::function<void(std::string&)>;
-    auto cut = [](size_t size) { return Damage([=](std::string& b) { b.resize(size); }); };
-    auto put8 = [](size_t at, uint8_t v) {
-        return Damage([=](std::string& b) { b[at] = char(v); });
-    };
-    auto put16 = [](size_t at, uint16_t v) {
-        return Damage([=](std::string& b) { PutU16(b, at, v); });
-    };
-    auto put32 = [](size_t at, uint32_t v) {
-        return Damage([=](std::string& b) { PutU32(b, at, v); });
-    };
-    auto put64 = [](size_t at, uint64_t v) {
-        return Damage([=](std::string& b) { PutU64(b, at, v); });
-    };
     const struct {
         const char* label;
         Damage damage;
         const char* message;
         bool unsupported = false;
     } cases[] = {
-        {"identification cut", cut(10), "ELF identification (offset 0, 16 bytes)"},
-        {"header cut", cut(40), "ELF header (offset 0, 64 bytes)"},
-        {"section headers cut", cut(sections + 100), "section header table (offset"},
-        {"unknown class", put8(4, 3), "ELF file of unknown class 3", true},
-        {"big-endian", put8(5, 2), "big-endian ELF files are not supported", true},
-        {"short section headers", put16(58, 20), "the section headers are 20 bytes long"},
-        {"section headers past the end", put64(40, 0x7FFFFFFF),
+        {"identification cut", Cut(10), "ELF identification (offset 0, 16 bytes)"},
+        {"header cut", Cut(40), "ELF header (offset 0, 64 bytes)"},
+        {"section headers cut", Cut(sections + 100), "section header table (offset"},
+        {"unknown class", Put8(4, 3), "ELF file of unknown class 3", true},
+        {"big-endian", Put8(5, 2), "big-endian ELF files are not supported", true},
+        {"short section headers", Put16(58, 20), "the section headers are 20 bytes long"},
+        {"section headers past the end", Put64(40, 0x7FFFFFFF),
          "section header table (offset 2147483647"},
-        {"huge section count", put16(60, 0xFF00),
+        {"huge section count", Put16(60, 0xFF00),
          "the section header table (65280 entries) lies past the end"},
         {"huge extended section count",
          [](std::string& b) {
@@ -259,25 +251,25 @@ TEST(ElfResources, DamagedFilesGiveAClearErrorNamingTheDamage) {
              PutU64(b, size_t(Get64(b, 40)) + 32, uint64_t(1) << 40);
          },
          "the section header table (1099511627776 entries)"},
-        {"name table index out of range", put16(62, 7),
+        {"name table index out of range", Put16(62, 7),
          "the section name table index 7 is out of range"},
-        {"name table past the end", put64(names + 24, 0x10000), "section name table (offset 65536"},
-        {"resources past the end", put64(rsrc + 24, 0x10000), ".rsrc section (offset 65536"},
-        {"resources longer than the file", put64(rsrc + 32, 0x100000),
+        {"name table past the end", Put64(names + 24, 0x10000), "section name table (offset 65536"},
+        {"resources past the end", Put64(rsrc + 24, 0x10000), ".rsrc section (offset 65536"},
+        {"resources longer than the file", Put64(rsrc + 32, 0x100000),
          ".rsrc section (offset 148, 1048576 bytes)"},
-        {"resources without content", put32(rsrc + 4, 8),
+        {"resources without content", Put32(rsrc + 4, 8),
          "the .rsrc section has no content in the file"},
-        {"empty resources", put64(rsrc + 32, 0),
+        {"empty resources", Put64(rsrc + 32, 0),
          "resource directory (offset 0, 16 bytes) lies past the end of the .rsrc section"},
-        {"loop in the directory", put32(content + 44, 0x80000000), "reached twice (a loop"},
+        {"loop in the directory", Put32(content + 44, 0x80000000), "reached twice (a loop"},
     };
     TempDir dir;
-    const std::string path = dir.File("damaged");
+    const std::string path = dir / "damaged";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         std::string bytes = original;
         c.damage(bytes);
-        test::WriteFile(path, bytes);
+        testing::WriteBytes(path, bytes);
         EXPECT_FALSE(ResourceExists(path, kRtRcData, "XML"));
         const std::string prefix =
             "\"" + path + "\" is " +
@@ -303,18 +295,18 @@ TEST(ElfResources, DamagedFilesGiveAClearErrorNamingTheDamage) {
                 << message;
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
         }
-        EXPECT_EQ(test::ReadFile(path), bytes);
+        EXPECT_EQ(testing::ReadBytes(path), bytes);
     }
 }
 
 TEST(ElfResources, SectionsWithoutANameTableGetOne) {
     // Without a name table no section is called ".rsrc", whatever its name offset says;
     // after the write only the new section is.
-    std::string bytes = test::ReadFile(Fixture("elf64_rsrc"));
+    std::string bytes = testing::ReadBytes(Fixture("elf64_rsrc"));
     PutU16(bytes, 62, 0); // e_shstrndx: no name table
     TempDir dir;
-    const std::string path = dir.File("program");
-    test::WriteFile(path, bytes, 0755);
+    const std::string path = dir / "program";
+    testing::WriteExecutable(path, bytes);
     EXPECT_FALSE(ResourceExists(path, kRtRcData, "XML"));
     StringStream data("payload");
     UpdateResourceFromStream(path, kRtRcData, "XML", data);
@@ -324,15 +316,15 @@ TEST(ElfResources, SectionsWithoutANameTableGetOne) {
                   SerializeResourceTree({{ResourceKey::Id(kRtRcData), ResourceKey::Named(u"XML"),
                                           kLangNeutralSysDefault, 0, "payload"}}));
     }
-    EXPECT_EQ(test::Run(Quote(path)), 0);
+    EXPECT_EQ(testing::Run(Quote(path)), 0);
 }
 
 TEST(ElfResources, WriterRefusesSegmentsOutsideTheFile) {
-    std::string bytes = test::ReadFile(Fixture("elf64_plain"));
+    std::string bytes = testing::ReadBytes(Fixture("elf64_plain"));
     PutU64(bytes, 64 + 32, 0x100000); // p_filesz of the only segment
     TempDir dir;
-    const std::string path = dir.File("program");
-    test::WriteFile(path, bytes, 0755);
+    const std::string path = dir / "program";
+    testing::WriteExecutable(path, bytes);
     StringStream data("payload");
     try {
         UpdateResourceFromStream(path, kRtRcData, "XML", data);

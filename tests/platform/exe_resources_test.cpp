@@ -1,5 +1,6 @@
 #include "platform/exe_resources.h"
 
+#include "../support/error_of.h"
 #include "exe_test_support.h"
 #include "platform/error.h"
 
@@ -11,17 +12,9 @@
 namespace zz {
 namespace {
 
-using test::Fixture;
-using test::TempDir;
-
-std::string MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using testing::ErrorOf;
+using testing::Fixture;
+using testing::TempDir;
 
 TEST(ExeResources, NamesAreShownAsTextOrNumber) {
     EXPECT_EQ(ResourceName("XML").Text(), "XML");
@@ -43,19 +36,19 @@ TEST(ExeResources, FilesThatAreNotExecutablesAreReportedClearly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir.File(c.name);
-        test::WriteFile(path, c.bytes);
+        const std::string path = dir / c.name;
+        testing::WriteBytes(path, c.bytes);
         EXPECT_FALSE(ResourceExists(path, kRtRcData, "XML"));
-        EXPECT_EQ(MessageOf([&] { OpenResource(path, kRtRcData, "XML"); }),
+        EXPECT_EQ(ErrorOf([&] { OpenResource(path, kRtRcData, "XML"); }),
                   "\"" + path + "\" is not an executable file");
     }
 }
 
 TEST(ExeResources, MissingFileCannotBeOpened) {
     TempDir dir;
-    const std::string path = dir.File("missing.exe");
+    const std::string path = dir / "missing.exe";
     EXPECT_FALSE(ResourceExists(path, kRtRcData, "XML"));
-    EXPECT_EQ(MessageOf([&] { OpenResource(path, kRtRcData, "XML"); }), "Cannot open file " + path);
+    EXPECT_EQ(ErrorOf([&] { OpenResource(path, kRtRcData, "XML"); }), "Cannot open file " + path);
 }
 
 TEST(ExeResources, ResourceStreamIsAReadOnlyWindowOfTheFile) {
@@ -74,26 +67,26 @@ TEST(ExeResources, OwnExecutableIsTheRunningProgram) {
     EXPECT_EQ(std::filesystem::path(own), std::filesystem::read_symlink("/proc/self/exe"));
     // The test program carries no payload, and reading it is no error.
     EXPECT_FALSE(ResourceExists(own, kRtRcData, "XML"));
-    EXPECT_EQ(MessageOf([&] { OpenResource(own, kRtRcData, "XML"); }), "Resource XML not found");
+    EXPECT_EQ(ErrorOf([&] { OpenResource(own, kRtRcData, "XML"); }), "Resource XML not found");
 }
 
 TEST(ExeResources, UpdateFailuresNameTheFileAndTheReason) {
     TempDir dir;
-    const std::string text = dir.File("text.xml");
-    test::WriteFile(text, "<orvento/>");
-    const std::string pe = dir.File("patch.exe");
-    test::WriteFile(pe, test::ReadFile(Fixture("pe32.exe")));
+    const std::string text = dir / "text.xml";
+    testing::WriteBytes(text, "<orvento/>");
+    const std::string pe = dir / "patch.exe";
+    testing::WriteBytes(pe, testing::ReadBytes(Fixture("pe32.exe")));
     // A name so long that no temporary file can be made beside it.
-    const std::string longName = dir.File(std::string(250, 'n'));
-    test::WriteFile(longName, test::ReadFile(Fixture("elf64_rsrc")), 0755);
+    const std::string longName = dir / std::string(250, 'n');
+    testing::WriteExecutable(longName, testing::ReadBytes(Fixture("elf64_rsrc")));
     const struct {
         std::string path;
         std::string message;
     } cases[] = {
-        {dir.File("missing"), "An error occurred while updating resource in " +
-                                  dir.File("missing") + " : No such file or directory"},
-        {dir.File(""),
-         "An error occurred while updating resource in " + dir.File("") + " : Is a directory"},
+        {dir / "missing", "An error occurred while updating resource in " + dir / "missing" +
+                              " : No such file or directory"},
+        {dir / "",
+         "An error occurred while updating resource in " + dir / "" + " : Is a directory"},
         {text,
          "An error occurred while updating resource in " + text + " : not an executable file"},
         {pe, "An error occurred while updating resource in " + pe +
@@ -103,15 +96,15 @@ TEST(ExeResources, UpdateFailuresNameTheFileAndTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         const bool existed = std::filesystem::is_regular_file(c.path);
-        const std::string before = existed ? test::ReadFile(c.path) : std::string();
+        const std::string before = existed ? testing::ReadBytes(c.path) : std::string();
         StringStream data("payload");
-        EXPECT_EQ(MessageOf([&] { UpdateResourceFromStream(c.path, kRtRcData, "XML", data); }),
+        EXPECT_EQ(ErrorOf([&] { UpdateResourceFromStream(c.path, kRtRcData, "XML", data); }),
                   c.message);
         if (existed) {
-            EXPECT_EQ(test::ReadFile(c.path), before);
+            EXPECT_EQ(testing::ReadBytes(c.path), before);
         }
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.File("")),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / ""),
                             std::filesystem::directory_iterator()),
               3)
         << "a temporary file was left behind";
@@ -119,9 +112,9 @@ TEST(ExeResources, UpdateFailuresNameTheFileAndTheReason) {
 
 TEST(ExeResources, UpdateThroughALinkReplacesTheFileItNames) {
     TempDir dir;
-    const std::string target = dir.File("program");
-    test::WriteFile(target, test::ReadFile(Fixture("elf64_plain")), 0755);
-    const std::string link = dir.File("link");
+    const std::string target = dir / "program";
+    testing::WriteExecutable(target, testing::ReadBytes(Fixture("elf64_plain")));
+    const std::string link = dir / "link";
     std::filesystem::create_symlink(target, link);
     StringStream data("payload");
     UpdateResourceFromStream(link, kRtRcData, "XML", data);
@@ -132,8 +125,8 @@ TEST(ExeResources, UpdateThroughALinkReplacesTheFileItNames) {
 
 TEST(ExeResources, NamedTypesAndIdNamesCanBeWritten) {
     TempDir dir;
-    const std::string path = dir.File("program");
-    test::WriteFile(path, test::ReadFile(Fixture("elf64_rsrc")), 0755);
+    const std::string path = dir / "program";
+    testing::WriteExecutable(path, testing::ReadBytes(Fixture("elf64_rsrc")));
     StringStream first("first");
     UpdateResourceFromStream(path, "MyType", uint16_t(42), first);
     StringStream second("second");

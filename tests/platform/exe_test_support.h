@@ -1,58 +1,22 @@
 #pragma once
 
-// Helpers shared by the executable-resource tests: temporary folders, whole files, zlib,
-// fixture paths and external tools.
+// Helpers shared by the executable-resource tests: fixture paths, zlib and external tools.
+
+#include "../support/temp_dir.h"
+#include "platform/byte_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
-namespace zz::test {
-
-// A fresh folder under the system's temporary directory, removed with its content.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zz_exe_XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    ::chmod(path.c_str(), mode);
-}
+namespace zz::testing {
 
 inline std::string Fixture(const std::string& name) {
     return std::string(ZIZODUZ_FIXTURES) + "/exe_resources/" + name;
@@ -120,8 +84,29 @@ inline std::string FindTool(std::initializer_list<const char*> names) {
     return {};
 }
 
+// A change made to a copy of an executable's bytes, to see how the damage is reported.
+using Damage = std::function<void(std::string&)>;
+
+// Cuts the bytes to size.
+inline Damage Cut(size_t size) {
+    return [=](std::string& bytes) { bytes.resize(size); };
+}
+// Puts a little-endian value at an offset.
+inline Damage Put8(size_t at, uint8_t value) {
+    return [=](std::string& bytes) { bytes[at] = char(value); };
+}
+inline Damage Put16(size_t at, uint16_t value) {
+    return [=](std::string& bytes) { PutU16(bytes, at, value); };
+}
+inline Damage Put32(size_t at, uint32_t value) {
+    return [=](std::string& bytes) { PutU32(bytes, at, value); };
+}
+inline Damage Put64(size_t at, uint64_t value) {
+    return [=](std::string& bytes) { PutU64(bytes, at, value); };
+}
+
 inline std::string Quote(const std::string& path) {
     return "'" + path + "'";
 }
 
-} // namespace zz::test
+} // namespace zz::testing

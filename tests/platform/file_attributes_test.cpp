@@ -1,6 +1,6 @@
 #include "platform/file_attributes.h"
 
-#include "scratch_dir.h"
+#include "../support/temp_dir.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
         if (::setxattr(dir_.Path().c_str(), "user.zz_probe", "1", 1, 0) != 0)
             GTEST_SKIP() << "no user extended attributes on " << dir_.Path();
     }
-    testing::ScratchDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(FileAttributesTest, ReadOnlyIsStoredAsHexText) {

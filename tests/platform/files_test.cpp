@@ -1,7 +1,7 @@
 #include "platform/files.h"
 
+#include "../support/temp_dir.h"
 #include "platform/error.h"
-#include "scratch_dir.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -49,7 +49,7 @@ protected:
         dir_.MakeDir("Templates/1_Main");
     }
     std::string At(std::string_view relative) const { return dir_ / relative; }
-    testing::ScratchDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(FilesTest, ExistenceChecks) {

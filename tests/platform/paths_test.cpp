@@ -1,6 +1,6 @@
 #include "platform/paths.h"
 
-#include "scratch_dir.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -77,7 +77,7 @@ protected:
         dir_.WriteFile("\xE4\xB8\xAD.txt"); // a character Windows-1252 lacks
         dir_.WriteFile("\xE9t\xE9.txt");    // a Latin-1 name that is not UTF-8
     }
-    testing::ScratchDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(OsPathTest, MatchesExistingEntriesIgnoringAsciiCase) {

@@ -10,8 +10,12 @@
 namespace zz {
 namespace {
 
-using test::Fixture;
-using test::TempDir;
+using testing::Cut;
+using testing::Damage;
+using testing::Fixture;
+using testing::Put16;
+using testing::Put32;
+using testing::TempDir;
 
 std::string ReadResource(const std::string& path, const ResourceName& type,
                          const ResourceName& name) {
@@ -20,13 +24,13 @@ std::string ReadResource(const std::string& path, const ResourceName& type,
 }
 
 TEST(PeResources, PayloadOfPe32AndPe32PlusIsTheDocument) {
-    const std::string document = test::ReadFile(Fixture("document.xml"));
+    const std::string document = testing::ReadBytes(Fixture("document.xml"));
     ASSERT_FALSE(document.empty());
     for (const char* file : {"pe32.exe", "pe64.exe"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(ResourceExists(Fixture(file), kRtRcData, "XML"));
         EXPECT_TRUE(ResourceExists(Fixture(file), kRtRcData, "xml"));
-        EXPECT_EQ(test::Inflate(ReadResource(Fixture(file), kRtRcData, "XML")), document);
+        EXPECT_EQ(testing::Inflate(ReadResource(Fixture(file), kRtRcData, "XML")), document);
     }
 }
 
@@ -105,52 +109,44 @@ struct Pe32Layout {
 };
 
 TEST(PeResources, DamagedFilesGiveAClearErrorNamingTheDamage) {
-    const std::string original = test::ReadFile(Fixture("pe32.exe"));
+    const std::string original = testing::ReadBytes(Fixture("pe32.exe"));
     const Pe32Layout pe(original);
-    using Damage = std::function<void(std::string&)>;
-    auto cut = [](size_t size) { return Damage([=](std::string& b) { b.resize(size); }); };
-    auto put32 = [](size_t at, uint32_t v) {
-        return Damage([=](std::string& b) { PutU32(b, at, v); });
-    };
-    auto put16 = [](size_t at, uint16_t v) {
-        return Damage([=](std::string& b) { PutU16(b, at, v); });
-    };
     const struct {
         const char* label;
         Damage damage;
         const char* message;
     } cases[] = {
-        {"only the signature", cut(2), "DOS header (offset 60, 4 bytes) lies past the end"},
-        {"PE header cut", cut(pe.peHeader + 10), "COFF file header"},
-        {"optional header cut", cut(pe.optional + 100), "PE optional header (offset"},
-        {"section table cut", cut(pe.sections + 60), "PE section table"},
-        {"resource section cut", cut(pe.rsrc + 40), "resource section (offset"},
-        {"PE header past the end", put32(0x3C, 0x7FFFFFF0), "PE signature (offset 2147483632"},
-        {"huge section count", put16(pe.peHeader + 6, 0xFFFF), "PE section table"},
-        {"huge optional header", put16(pe.peHeader + 20, 0xFFFF), "PE optional header"},
-        {"tiny optional header", put16(pe.peHeader + 20, 0x40), "PE optional header (offset 92"},
-        {"resource address in no section", put32(pe.optional + 96 + 16, 0x9000),
+        {"only the signature", Cut(2), "DOS header (offset 60, 4 bytes) lies past the end"},
+        {"PE header cut", Cut(pe.peHeader + 10), "COFF file header"},
+        {"optional header cut", Cut(pe.optional + 100), "PE optional header (offset"},
+        {"section table cut", Cut(pe.sections + 60), "PE section table"},
+        {"resource section cut", Cut(pe.rsrc + 40), "resource section (offset"},
+        {"PE header past the end", Put32(0x3C, 0x7FFFFFF0), "PE signature (offset 2147483632"},
+        {"huge section count", Put16(pe.peHeader + 6, 0xFFFF), "PE section table"},
+        {"huge optional header", Put16(pe.peHeader + 20, 0xFFFF), "PE optional header"},
+        {"tiny optional header", Put16(pe.peHeader + 20, 0x40), "PE optional header (offset 92"},
+        {"resource address in no section", Put32(pe.optional + 96 + 16, 0x9000),
          "the resource directory at address 0x9000 lies in no section"},
-        {"resource section past the end", put32(pe.rsrcHeader + 20, 0xFFFFF000),
+        {"resource section past the end", Put32(pe.rsrcHeader + 20, 0xFFFFF000),
          "resource section (offset 4294963200"},
-        {"huge directory", put16(pe.rsrc + 14, 0xFFFF), "resource directory (offset 0, 524"},
-        {"loop", put32(pe.rsrc + 20, 0x80000000), "reached twice (a loop"},
-        {"subdirectory past the section", put32(pe.rsrc + 36, 0x8000FFF0),
+        {"huge directory", Put16(pe.rsrc + 14, 0xFFFF), "resource directory (offset 0, 524"},
+        {"loop", Put32(pe.rsrc + 20, 0x80000000), "reached twice (a loop"},
+        {"subdirectory past the section", Put32(pe.rsrc + 36, 0x8000FFF0),
          "resource directory (offset 65520"},
-        {"data size past the file", put32(pe.xmlDataEntry + 4, 0x7FFFFFFF),
+        {"data size past the file", Put32(pe.xmlDataEntry + 4, 0x7FFFFFFF),
          "resource data at address 0x"},
-        {"data address in the headers", put32(pe.xmlDataEntry, 0x10),
+        {"data address in the headers", Put32(pe.xmlDataEntry, 0x10),
          "resource data at address 0x10 (178 bytes) lies outside the sections"},
-        {"other section's data past the end", put32(pe.rdataHeader + 20, 0x7FFF0000),
+        {"other section's data past the end", Put32(pe.rdataHeader + 20, 0x7FFF0000),
          "resource data (offset 2147418136, 16 bytes) lies past the end of the file"},
     };
     TempDir dir;
-    const std::string path = dir.File("damaged.exe");
+    const std::string path = dir / "damaged.exe";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         std::string bytes = original;
         c.damage(bytes);
-        test::WriteFile(path, bytes);
+        testing::WriteBytes(path, bytes);
         EXPECT_FALSE(ResourceExists(path, kRtRcData, "XML"));
         try {
             OpenResource(path, kRtRcData, "XML");
@@ -168,7 +164,7 @@ TEST(PeResources, FilesThatAreNotPeExecutablesAreNamed) {
     std::string dos(0x40, '\0');
     dos[0] = 'M';
     dos[1] = 'Z';
-    std::string rom = test::ReadFile(Fixture("pe32.exe"));
+    std::string rom = testing::ReadBytes(Fixture("pe32.exe"));
     PutU16(rom, Pe32Layout(rom).optional, 0x107);
     const struct {
         const char* label;
@@ -180,10 +176,10 @@ TEST(PeResources, FilesThatAreNotPeExecutablesAreNamed) {
          " is not a supported executable file: PE optional header of unknown kind 0x107"},
     };
     TempDir dir;
-    const std::string path = dir.File("file.exe");
+    const std::string path = dir / "file.exe";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        test::WriteFile(path, c.bytes);
+        testing::WriteBytes(path, c.bytes);
         try {
             OpenResource(path, kRtRcData, "XML");
             ADD_FAILURE() << "opened";
@@ -195,32 +191,32 @@ TEST(PeResources, FilesThatAreNotPeExecutablesAreNamed) {
 
 // A resource script compiled and linked by the LLVM tools, as a Windows build would.
 TEST(PeResources, LinkerMadeResourceSectionsGiveTheDocument) {
-    const std::string windres =
-        test::FindTool({"llvm-windres", "llvm-windres-14", "llvm-windres-15", "llvm-windres-16"});
-    const std::string linker = test::FindTool({"lld-link", "lld-link-14", "lld-link-15"});
+    const std::string windres = testing::FindTool(
+        {"llvm-windres", "llvm-windres-14", "llvm-windres-15", "llvm-windres-16"});
+    const std::string linker = testing::FindTool({"lld-link", "lld-link-14", "lld-link-15"});
     if (windres.empty() || linker.empty())
         GTEST_SKIP() << "llvm-windres or lld-link not found";
     TempDir dir;
-    const std::string document = test::ReadFile(Fixture("document.xml"));
-    test::WriteFile(dir.File("doc.z"), test::Compress(document));
-    test::WriteFile(dir.File("r.rc"), "LANGUAGE 9, 1\n"
+    const std::string document = testing::ReadBytes(Fixture("document.xml"));
+    testing::WriteBytes(dir / "doc.z", testing::Compress(document));
+    testing::WriteBytes(dir / "r.rc", "LANGUAGE 9, 1\n"
                                       "abc RCDATA { \"named\" }\n"
                                       "1 RCDATA { \"one\" }\n"
                                       "LANGUAGE 0, 2\n"
                                       "XML RCDATA \"doc.z\"\n"
                                       "LANGUAGE 7, 1\n"
                                       "ZZZ RCDATA { \"last\" }\n");
-    ASSERT_EQ(test::Run("cd " + test::Quote(dir.File("")) + " && " + windres +
-                        " r.rc -o r.res >/dev/null 2>&1"),
+    ASSERT_EQ(testing::Run("cd " + testing::Quote(dir / "") + " && " + windres +
+                           " r.rc -o r.res >/dev/null 2>&1"),
               0);
     for (const char* machine : {"x86", "x64"}) {
         SCOPED_TRACE(machine);
-        const std::string out = dir.File(std::string("r_") + machine + ".dll");
-        ASSERT_EQ(test::Run(linker + " /dll /noentry /machine:" + machine + " " +
-                            test::Quote(dir.File("r.res")) + " /out:" + test::Quote(out) +
-                            " >/dev/null 2>&1"),
+        const std::string out = dir / std::string("r_") + machine + ".dll";
+        ASSERT_EQ(testing::Run(linker + " /dll /noentry /machine:" + machine + " " +
+                               testing::Quote(dir / "r.res") + " /out:" + testing::Quote(out) +
+                               " >/dev/null 2>&1"),
                   0);
-        EXPECT_EQ(test::Inflate(ReadResource(out, kRtRcData, "XML")), document);
+        EXPECT_EQ(testing::Inflate(ReadResource(out, kRtRcData, "XML")), document);
         EXPECT_EQ(ReadResource(out, kRtRcData, "zzz"), "last");
         EXPECT_TRUE(ResourceExists(out, kRtRcData, "ABC"));
         EXPECT_TRUE(ResourceExists(out, kRtRcData, uint16_t(1)));

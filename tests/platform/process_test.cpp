@@ -1,5 +1,6 @@
 #include "platform/process.h"
-#include "store_fixture.h"
+
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,7 @@ TEST(RunProcess, ReportsTheExitCode) {
 TEST(RunProcess, ProgramThatCannotStartIsToldApartFromAFailure) {
     TempDir dir;
     WriteBytes(dir / "plain.txt", "not a program");
-    WriteBytes(dir / "garbage", std::string("\x7F\x01\x02garbage", 10));
-    chmod((dir / "garbage").c_str(), 0755);
+    testing::WriteExecutable(dir / "garbage", std::string("\x7F\x01\x02garbage", 10));
     const struct Case {
         std::string line;
         int errorCode;

@@ -1,10 +1,10 @@
+#include "../support/temp_dir.h"
 #include "platform/error.h"
 #include "platform/profile.h"
 #include "winapi_corpus.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 namespace zz {
 namespace {
@@ -15,14 +15,7 @@ const std::string kCorpus = ZIZODUZ_FIXTURES "/winapi_corpus";
 
 class ProfileCorpus : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zz-profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    testing::TempDir dir_;
 };
 
 // Replays the case list whose results came from the Windows profile API.
@@ -40,7 +33,7 @@ TEST_F(ProfileCorpus, MatchesTheWindowsProfileApi) {
                      caseName);
         if (op == "case") {
             caseName = line.Field(1);
-            path = (dir_ / (caseName + ".ini")).string();
+            path = dir_ / (caseName + ".ini");
             if (line.Field(2) != "-")
                 fs::copy_file(kCorpus + "/ini/" + line.Field(2), path);
         } else if (op == "read") {

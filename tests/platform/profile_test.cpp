@@ -1,16 +1,17 @@
+#include "../support/temp_dir.h"
 #include "platform/error.h"
 #include "platform/profile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 namespace zz {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 TEST(ProfileText, ReadsWithTheWindowsRules) {
     struct Case {
@@ -141,77 +142,58 @@ TEST(ProfileText, LargeTextsAreHandledInOnePass) {
 
 class ProfileFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zz-profile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string Contents(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void Put(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    fs::path dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(ProfileFile, MissingFileReadsDefaultsAndIsCreatedOnWrite) {
-    const std::string path = Path("ovmain.ini");
+    const std::string path = dir_ / "ovmain.ini";
     EXPECT_EQ(ReadProfileString(path, "Orvento", "DBLocation", "C:\\"), "C:\\");
     WriteProfileString(path, "Orvento", "DBLocation", "D:\\data\\");
-    EXPECT_EQ(Contents(path), "[Orvento]\r\nDBLocation=D:\\data\\\r\n");
+    EXPECT_EQ(ReadBytes(path), "[Orvento]\r\nDBLocation=D:\\data\\\r\n");
     EXPECT_EQ(ReadProfileString(path, "orvento", "dblocation", ""), "D:\\data\\");
     // Nothing but the file itself is left in the directory.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(ProfileFile, UnreadablePathsReadAsMissing) {
-    EXPECT_EQ(ReadProfileString(dir_.string(), "A", "k", "def"), "def");
-    EXPECT_EQ(ReadProfileString(Path("no/such/file.ini"), "A", "k", "def"), "def");
+    EXPECT_EQ(ReadProfileString(dir_.Path(), "A", "k", "def"), "def");
+    EXPECT_EQ(ReadProfileString(dir_ / "no/such/file.ini", "A", "k", "def"), "def");
 }
 
 TEST_F(ProfileFile, WriteFailuresAreReported) {
-    const std::string inMissingDir = Path("missing/ovmain.ini");
+    const std::string inMissingDir = dir_ / "missing/ovmain.ini";
     try {
         WriteProfileString(inMissingDir, "A", "k", "v");
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + inMissingDir);
     }
-    const std::string readOnly = Path("readonly.ini");
-    Put(readOnly, "[A]\r\nk=1\r\n");
+    const std::string readOnly = dir_ / "readonly.ini";
+    WriteBytes(readOnly, "[A]\r\nk=1\r\n");
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
     EXPECT_THROW(WriteProfileString(readOnly, "A", "k", "2"), Exception);
-    EXPECT_EQ(Contents(readOnly), "[A]\r\nk=1\r\n");
-    EXPECT_THROW(WriteProfileString(Path("x.ini"), "A", "k", "a\r\nb"), Exception);
-    EXPECT_FALSE(fs::exists(Path("x.ini")));
+    EXPECT_EQ(ReadBytes(readOnly), "[A]\r\nk=1\r\n");
+    EXPECT_THROW(WriteProfileString(dir_ / "x.ini", "A", "k", "a\r\nb"), Exception);
+    EXPECT_FALSE(fs::exists(dir_ / "x.ini"));
 }
 
 TEST_F(ProfileFile, WriteKeepsPermissionsAndFollowsLinks) {
-    const std::string real = Path("real.ini");
-    Put(real, "[A]\r\nk=1\r\n");
+    const std::string real = dir_ / "real.ini";
+    WriteBytes(real, "[A]\r\nk=1\r\n");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const std::string link = Path("link.ini");
+    const std::string link = dir_ / "link.ini";
     fs::create_symlink(real, link);
     WriteProfileString(link, "A", "k", "2");
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Contents(real), "[A]\r\nk=2\r\n");
+    EXPECT_EQ(ReadBytes(real), "[A]\r\nk=2\r\n");
     EXPECT_EQ(fs::status(real).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(ProfileFile, PathsAreWindows1252) {
-    WriteProfileString(Path("caf\xE9.ini"), "A", "k", "v");
-    EXPECT_TRUE(fs::exists(Path("caf\xC3\xA9.ini")));
-    EXPECT_EQ(ReadProfileString(Path("caf\xE9.ini"), "A", "k", ""), "v");
+    WriteProfileString(dir_ / "caf\xE9.ini", "A", "k", "v");
+    EXPECT_TRUE(fs::exists(dir_ / "caf\xC3\xA9.ini"));
+    EXPECT_EQ(ReadProfileString(dir_ / "caf\xE9.ini", "A", "k", ""), "v");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-#include "platform/error.h"
 #include "platform/registry_store.h"
-#include "store_fixture.h"
+
+#include "../support/registry_store_dir.h"
+#include "platform/error.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 
 using testing::ReadBytes;
 using testing::ScopedEnv;
-using testing::TempDir;
+using testing::ScopedRegistryDir;
 using testing::WriteBytes;
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
@@ -131,7 +132,7 @@ TEST_F(RegistryStore, ValueNamesWithLineBreaksAreRefused) {
 
 TEST_F(RegistryStore, StoreThatCannotBeWrittenCannotBeOpened) {
     WriteBytes(dir_ / "file", "");
-    ScopedEnv storeDir("ZIZODUZ_REGISTRY_DIR", dir_ / "file/sub");
+    ScopedRegistryDir storeDir(dir_ / "file/sub");
     EXPECT_EQ(RegistryKeyWriter::Open(RegistryRoot::LocalMachine, "SOFTWARE"), nullptr);
     EXPECT_FALSE(QueryRegistryValue(RegistryRoot::LocalMachine, "SOFTWARE", "v"));
 }
@@ -140,11 +141,11 @@ TEST_F(RegistryStore, StoreThatMayNotBeWrittenCannotBeOpened) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
     const std::string locked = dir_ / "locked";
-    ScopedEnv storeDir("ZIZODUZ_REGISTRY_DIR", locked);
+    ScopedRegistryDir storeDir(locked);
     std::filesystem::create_directory(locked);
     chmod(locked.c_str(), 0555);
     EXPECT_EQ(RegistryKeyWriter::Open(RegistryRoot::LocalMachine, "SOFTWARE"), nullptr);
-    ScopedEnv missingParent("ZIZODUZ_REGISTRY_DIR", locked + "/sub");
+    ScopedRegistryDir missingParent(locked + "/sub");
     EXPECT_EQ(RegistryKeyWriter::Open(RegistryRoot::LocalMachine, "SOFTWARE"), nullptr);
 }
 

@@ -8,7 +8,7 @@
 namespace zz {
 namespace {
 
-using test::TempDir;
+using testing::TempDir;
 
 std::vector<ResourceLeaf> Parse(const std::string& bytes) {
     const ByteReader section(bytes, 0, "the section");
@@ -38,7 +38,7 @@ TEST(ResourceTree, KeysSortAsWindowsSortsThem) {
         {ResourceKey::Named(u"_"), ResourceKey::Named(u"a"), 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case expecting " << c.expected);
+        SCOPED_TRACE(::testing::Message() << "case expecting " << c.expected);
         EXPECT_EQ(CompareResourceKeys(c.a, c.b), c.expected);
         EXPECT_EQ(CompareResourceKeys(c.b, c.a), -c.expected);
     }
@@ -83,7 +83,7 @@ TEST(ResourceTree, SerializedTreeParsesBackInWindowsOrder) {
     };
     ASSERT_EQ(leaves.size(), std::size(expected));
     for (size_t i = 0; i < leaves.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "leaf " << i);
+        SCOPED_TRACE(::testing::Message() << "leaf " << i);
         EXPECT_EQ(CompareResourceKeys(leaves[i].type, expected[i].type), 0);
         EXPECT_EQ(leaves[i].type.name, expected[i].type.name);
         EXPECT_EQ(CompareResourceKeys(leaves[i].name, expected[i].name), 0);
@@ -199,18 +199,18 @@ TEST(ResourceTree, ManyLeavesSharingALongNameAreRefused) {
 }
 
 TEST(ResourceTree, MakeRsrcScriptWritesTheSameLayout) {
-    if (test::FindTool({"python3"}).empty())
+    if (testing::FindTool({"python3"}).empty())
         GTEST_SKIP() << "python3 not found";
     TempDir dir;
-    const std::string script = test::SourceRoot() + "/scripts/make_rsrc.py";
+    const std::string script = testing::SourceRoot() + "/scripts/make_rsrc.py";
     for (const std::string& document :
          {std::string("<orvento>\r\ntext</orvento>"), std::string()}) {
         SCOPED_TRACE(document.empty() ? "empty document" : "document");
-        test::WriteFile(dir.File("doc.xml"), document);
-        ASSERT_EQ(test::Run("python3 " + test::Quote(script) + " " +
-                            test::Quote(dir.File("doc.xml")) + " " + test::Quote(dir.File("out"))),
+        testing::WriteBytes(dir / "doc.xml", document);
+        ASSERT_EQ(testing::Run("python3 " + testing::Quote(script) + " " +
+                               testing::Quote(dir / "doc.xml") + " " + testing::Quote(dir / "out")),
                   0);
-        const std::string section = test::ReadFile(dir.File("out"));
+        const std::string section = testing::ReadBytes(dir / "out");
         const std::vector<ResourceLeaf> leaves = Parse(section);
         ASSERT_EQ(leaves.size(), 1u);
         EXPECT_EQ(leaves[0].type.id, kRtRcData);
@@ -218,7 +218,7 @@ TEST(ResourceTree, MakeRsrcScriptWritesTheSameLayout) {
         EXPECT_EQ(leaves[0].language, kLangNeutralSysDefault);
         const std::string data = DataOf(section, leaves[0]);
         EXPECT_EQ(data.empty(), document.empty());
-        EXPECT_EQ(test::Inflate(data), document);
+        EXPECT_EQ(testing::Inflate(data), document);
         EXPECT_EQ(SerializeResourceTree({{ResourceKey::Id(kRtRcData), ResourceKey::Named(u"XML"),
                                           kLangNeutralSysDefault, 0, data}}),
                   section);

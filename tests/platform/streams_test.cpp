@@ -1,9 +1,9 @@
-#include "platform/error.h"
 #include "platform/streams.h"
 
-#include <gtest/gtest.h>
+#include "../support/temp_dir.h"
+#include "platform/error.h"
 
-#include <filesystem>
+#include <gtest/gtest.h>
 
 namespace zz {
 namespace {
@@ -31,9 +31,8 @@ TEST(Streams, SubStreamIsAWindow) {
 }
 
 TEST(Streams, FileStreamRoundTripAndErrors) {
-    const auto dir = std::filesystem::temp_directory_path() / "zz_streams_test";
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "f.bin").string();
+    const testing::TempDir dir;
+    const std::string path = dir / "f.bin";
     {
         FileStream out(path, FileStream::Mode::Create);
         out.Write("abc", 3);
@@ -41,14 +40,13 @@ TEST(Streams, FileStreamRoundTripAndErrors) {
     FileStream in(path, FileStream::Mode::Read);
     EXPECT_EQ(in.Size(), 3u);
     EXPECT_EQ(ReadRest(in), "abc");
-    const std::string missing = (dir / "missing").string();
+    const std::string missing = dir / "missing";
     try {
         FileStream bad(missing, FileStream::Mode::Read);
         FAIL() << "opened a missing file";
     } catch (const Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open file " + missing);
     }
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

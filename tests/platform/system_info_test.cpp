@@ -1,5 +1,10 @@
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 wrongly reports an uninitialized std::function inside std::regex when sanitizing.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "../support/scoped_env.h"
 #include "platform/system_info.h"
-#include "store_fixture.h"
 #include "version.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/trash.h"
 
+#include "../support/temp_dir.h"
 #include "platform/text.h"
-#include "scratch_dir.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +88,7 @@ protected:
     std::string Trash(std::string_view relative) const {
         return dir_ / "data/Trash/" + std::string(relative);
     }
-    testing::ScratchDir dir_;
+    testing::TempDir dir_;
 };
 
 TEST_F(TrashTest, FilesAndTreesGoToTheTrash) {
