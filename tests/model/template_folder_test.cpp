@@ -2,8 +2,8 @@
 #include "model/template_folder.h"
 #include "platform/error.h"
 
-#include "../platform/scratch_dir.h"
 #include "../support/recording_sinks.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +178,7 @@ TEST(TemplateFolder, RenameTemplate) {
 }
 
 TEST(TemplateFolder, SetNameLoadsAndMarksEveryTemplate) {
-    testing::ScratchDir dir;
+    testing::TempDir dir;
     dir.MakeDir("1_Old");
     dir.WriteFile("1_Old/1_A.txt", "text a");
     dir.WriteFile("1_Old/2_B.txt", "text b");
@@ -196,7 +196,7 @@ TEST(TemplateFolder, SetNameLoadsAndMarksEveryTemplate) {
 }
 
 TEST(TemplateFolder, SetNameWithAnUnreadableTemplateChangesNothing) {
-    testing::ScratchDir dir;
+    testing::TempDir dir;
     TOVTemplateFolder folder(dir.Path(), false, 1, "1_Old");
     folder.AppendTemplate(std::make_unique<TOVTemplate>(&folder, 1, "1_Gone.txt"));
     EXPECT_THROW(folder.SetName("New"), Exception);
@@ -273,7 +273,7 @@ TEST(TemplateFolder, AddTemplateFromFileJoinsLinesWithCrLf) {
         {"one\rtwo\n\nthree", "one\r\ntwo\r\n\r\nthree\r\n"},
         {"\r\n\r\n", "\r\n\r\n"},
     };
-    testing::ScratchDir dir;
+    testing::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         dir.WriteFile("3_Label.TXT", c.content);

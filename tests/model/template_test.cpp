@@ -3,8 +3,8 @@
 #include "model/template_folder.h"
 #include "platform/error.h"
 
-#include "../platform/scratch_dir.h"
 #include "../support/recording_sinks.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ TEST(Template, NameWithSeparatorIsRefusedWhereItBecomesAPath) {
 }
 
 TEST(Template, GetDataReadsTheFileOnceAndKeepsATextSetOnPurpose) {
-    testing::ScratchDir dir;
+    testing::TempDir dir;
     dir.MakeDir("2_Forms");
     dir.WriteFile("2_Forms/1_A.txt", "^XA\r\n%NAME%\r\n^XZ");
     TOVTemplateFolder folder(dir.Path(), false, 2, "2_Forms");

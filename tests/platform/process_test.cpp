@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -135,7 +138,8 @@ TEST(RunProcess, TimeOutEndsTheProgramAndWhatItStarted) {
     TempDir dir;
     const std::string pids = dir / "pids";
     const std::string line = "sh -c \"sleep 300 & echo $$ $! > '" + pids + "'; wait\"";
-    const ProcessResult result = RunProcess(line, true, 300);
+    // Long enough for a loaded machine to reach the echo; the sleeper outlives it by far.
+    const ProcessResult result = RunProcess(line, true, 2000);
     EXPECT_TRUE(result.started);
     EXPECT_TRUE(result.timedOut);
     EXPECT_EQ(result.exitCode, 128 + SIGKILL);
@@ -143,8 +147,15 @@ TEST(RunProcess, TimeOutEndsTheProgramAndWhatItStarted) {
     pid_t sleeper = 0;
     ASSERT_EQ(std::sscanf(ReadBytes(pids).c_str(), "%d %d", &shell, &sleeper), 2);
     EXPECT_NE(kill(shell, 0), 0); // reaped
-    // The orphaned sleeper was killed with its group; at most a zombie remains for its new parent.
-    const std::string state = ReadBytes("/proc/" + std::to_string(sleeper) + "/stat");
+    // The orphaned sleeper was killed with its group; at most a zombie remains for its new
+    // parent. The kill is delivered at once, but a busy machine may take a moment to end it.
+    std::string state;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        state = ReadBytes("/proc/" + std::to_string(sleeper) + "/stat");
+        if (state.empty() || state.find(") Z ") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_TRUE(state.empty() || state.find(") Z ") != std::string::npos) << state;
 }
 
