@@ -1,0 +1,31 @@
+#pragma once
+
+#include "installer/ui_thread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+// A UI thread without a toolkit: the thread that owns it pumps a queue of posted work.
+namespace zz {
+
+// The console run's and the tests' UI thread: work posted from any thread runs when the
+// owning thread pumps.
+class QueuedUiThread : public UiThread {
+public:
+    void Post(std::function<void()> work) override;
+    void RunPendingUntil(const std::function<bool()>& done) override;
+    // Runs the work queued so far without waiting for more; the number of calls run.
+    int RunPending();
+
+private:
+    // The next queued work, waiting for one when wait; empty when none.
+    std::function<void()> Take(bool wait);
+
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> queue_;
+};
+
+} // namespace zz
