@@ -61,9 +61,6 @@ TPatchTemplatesThread::PlaceTemplate(TOVTemplateFolder& folder, TOVTemplate& ite
                 PromptForPlace(item);
                 return Placement::Done;
             }
-            // An empty name would become a file named only by its number.
-            if (item.Name.empty())
-                throw OVExceptionTemplateNameInvalid("You cannot have an empty template name.");
             TOVTemplateFolders& dest = host_.DestFolders();
             TOVTemplate& placed = dest.PlaceTemplate(item, overwrite);
             placed.Folder->DesiredPosition = folder.DesiredPosition;
