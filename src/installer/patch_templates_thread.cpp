@@ -2,6 +2,7 @@
 
 #include "frame/run_mode.h"
 #include "installer/answer_event.h"
+#include "installer/installer_view.h"
 #include "model/template_errors.h"
 #include "model/template_folders.h"
 #include "platform/text.h"
@@ -10,10 +11,10 @@
 
 namespace zz {
 
-TPatchTemplatesThread::TPatchTemplatesThread(TemplateWorkerHost& host, UiThread& ui,
+TPatchTemplatesThread::TPatchTemplatesThread(TemplateWorkerHost& host, UiThread& ui, UiPump& pump,
                                              Dialogs& dialogs, AnswerEvent& answer,
                                              TemplateFoldersWriter writeToDisk)
-    : TPatchThread(host, ui), dialogs_(dialogs), answer_(answer),
+    : TPatchThread(host, ui, pump), dialogs_(dialogs), answer_(answer),
       writeToDisk_(std::move(writeToDisk)) {
     Start();
 }
@@ -21,6 +22,12 @@ TPatchTemplatesThread::TPatchTemplatesThread(TemplateWorkerHost& host, UiThread&
 TPatchTemplatesThread::~TPatchTemplatesThread() {
     // Execute uses this object's members up to its last step.
     EndThread();
+}
+
+void TPatchTemplatesThread::Stop() {
+    RequestStop();
+    answer_.Set();
+    WaitFor();
 }
 
 void TPatchTemplatesThread::Execute() {

@@ -19,15 +19,15 @@ class TOVTemplateFolder;
 // disk (FinishTemplates). Created running.
 class TPatchTemplatesThread final : public TPatchThread {
 public:
-    // The insert_template and finished pages of the wizard.
-    static constexpr int kInsertTemplatePage = 2;
-    static constexpr int kFinishedPage = 3;
-
     // Starts at once. answer is the wizard's AnswerEvent; writeToDisk the collection's disk
     // update. Questions and input boxes go through dialogs on the UI thread.
-    TPatchTemplatesThread(TemplateWorkerHost& host, UiThread& ui, Dialogs& dialogs,
+    TPatchTemplatesThread(TemplateWorkerHost& host, UiThread& ui, UiPump& pump, Dialogs& dialogs,
                           AnswerEvent& answer, TemplateFoldersWriter writeToDisk);
     ~TPatchTemplatesThread() override;
+
+    // What the wizard does when it closes: requests the stop, sets the answer event so that
+    // a waiting worker wakes, and waits for the end.
+    void Stop() override;
 
 protected:
     void Execute() override;

@@ -1,21 +1,18 @@
 #include "installer/patch_thread.h"
 
 #include "installer/template_worker_host.h"
+#include "installer/ui_pump.h"
 #include "installer/ui_thread.h"
 
 #include <exception>
 
 namespace zz {
 
-TPatchThread::TPatchThread(TemplateWorkerHost& host, UiThread& ui) : host_(host), ui_(ui) {}
+TPatchThread::TPatchThread(TemplateWorkerHost& host, UiThread& ui, UiPump& pump)
+    : host_(host), ui_(ui), pump_(pump) {}
 
 TPatchThread::~TPatchThread() {
     EndThread();
-}
-
-void TPatchThread::EndThread() {
-    state_->released = true;
-    JoinPumping();
 }
 
 void TPatchThread::Start() {
@@ -34,28 +31,55 @@ void TPatchThread::Run() {
     }
     std::shared_ptr<EndState> state = state_;
     TPatchThread* self = this;
-    UiThread& ui = ui_;
-    // From here on the UI thread may destroy the object: only the locals are used.
+    TemplateWorkerHost& host = host_;
     state->ended.store(true);
-    ui.Post([state, self] {
-        if (!state->released && !state->waited)
-            self->DoTerminate();
+    // The end notification may destroy the object: from here on only the locals are used.
+    ui_.RunAndWait([state, self, &host] {
+        if (!state->released && !state->waited) {
+            state->notifying = true;
+            try {
+                self->DoTerminate();
+            } catch (const std::exception& error) {
+                host.ShowError(error.what());
+            }
+            state->notifying = false;
+        }
+        state->notified = true;
     });
 }
 
-void TPatchThread::JoinPumping() {
+void TPatchThread::EndThread() {
+    state_->released = true;
     if (!thread_.joinable())
         return;
-    // The worker may still hand calls to the UI thread before it ends; joining without
-    // running them would block both threads.
+    if (state_->notifying) {
+        // Destroyed by its own end notification: the thread waits for that call to return
+        // and then ends without touching the object, so it cannot be joined here.
+        thread_.detach();
+        return;
+    }
+    JoinPumping();
+}
+
+void TPatchThread::JoinPumping() {
+    // Inside its own end notification the thread's work is over, but it waits for that call.
+    if (!thread_.joinable() || state_->notifying)
+        return;
+    // The worker may still hand calls to the UI thread, its end notification last; joining
+    // without running them would block both threads.
     std::shared_ptr<EndState> state = state_;
-    ui_.RunPendingUntil([&state] { return state->ended.load(); });
+    pump_.RunPendingUntil([&state] { return state->notified; });
     thread_.join();
 }
 
 void TPatchThread::WaitFor() {
     state_->waited = true;
     JoinPumping();
+}
+
+void TPatchThread::Stop() {
+    RequestStop();
+    WaitFor();
 }
 
 void TPatchThread::DoTerminate() {

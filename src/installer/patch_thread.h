@@ -1,5 +1,7 @@
 #pragma once
 
+#include "installer/template_step.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -10,27 +12,30 @@
 namespace zz {
 
 class TemplateWorkerHost;
+class UiPump;
 class UiThread;
 
 // A worker whose window changes run on the UI thread, each one blocking the worker until it
-// has run there. It is created on the UI thread and ended and destroyed there.
-class TPatchThread {
+// has run there. It is created on the UI thread and stopped and destroyed there.
+class TPatchThread : public TemplateWorker {
 public:
-    TPatchThread(TemplateWorkerHost& host, UiThread& ui);
+    TPatchThread(TemplateWorkerHost& host, UiThread& ui, UiPump& pump);
     // UI thread. The thread must be able to end without further answers (stop requested and
     // woken, or already ended); synchronized calls still run meanwhile. The end notification
     // of a destroyed thread is dropped.
-    virtual ~TPatchThread();
+    ~TPatchThread() override;
     TPatchThread(const TPatchThread&) = delete;
     TPatchThread& operator=(const TPatchThread&) = delete;
 
+    // Requests the stop and waits for the end (WaitFor).
+    void Stop() override;
     // Tells the worker to stop at its next test; only the wizard asks, when it closes.
     void RequestStop() { stopRequested_.store(true); }
     bool StopRequested() const { return stopRequested_.load(); }
     // True once Execute has returned.
     bool Finished() const { return state_->ended.load(); }
-    // UI thread: runs the synchronized calls until Execute has returned, then joins. The
-    // end notification is not run for a thread that was waited for: its waiter ends it.
+    // UI thread: runs the synchronized calls until the thread has ended, then joins. The end
+    // notification is not run for a thread that was waited for: its waiter ends it.
     void WaitFor();
 
     int Action = 0;           // page index for SyncShowPage
@@ -39,15 +44,14 @@ public:
     std::string ProgressText; // per-template progress text for SyncProgressText
 
 protected:
-    // UI thread: drops the end notification and joins, running synchronized calls meanwhile.
-    // The most derived destructor calls it first, so that Execute never meets a half-destroyed
-    // object.
+    // UI thread: drops the end notification and ends the thread. The most derived destructor
+    // calls it first, so that Execute never meets a half-destroyed object.
     void EndThread();
     // Starts the thread; the most derived constructor calls it last, so that Execute never
     // meets a half-built object.
     void Start();
     // The end notification, on the UI thread after Execute has returned: the host's
-    // WorkerTerminated.
+    // WorkerTerminated. It may destroy the thread object.
     virtual void DoTerminate();
     // The work of the thread.
     virtual void Execute() = 0;
@@ -65,18 +69,21 @@ protected:
 
     TemplateWorkerHost& host_;
     UiThread& ui_;
+    UiPump& pump_;
 
 private:
-    // Shared with the end notification, which may run after the thread object is gone.
+    // Shared with the end notification, which outlives the thread object when it destroys it.
     struct EndState {
-        std::atomic<bool> ended{false}; // Execute has returned (worker writes, UI reads)
-        bool released = false;          // the thread object is being destroyed (UI thread)
-        bool waited = false;            // WaitFor took over the end (UI thread)
+        std::atomic<bool> ended{false}; // Execute has returned (worker writes)
+        bool notified = false;          // the end notification has run or been dropped (UI)
+        bool notifying = false;         // the end notification is running (UI)
+        bool released = false;          // the thread object is being destroyed (UI)
+        bool waited = false;            // WaitFor took over the end (UI)
     };
 
-    // The thread function: Execute, then the end notification posted to the UI thread.
+    // The thread function: Execute, then the end notification on the UI thread.
     void Run();
-    // Pumps the UI thread until Execute has returned, then joins.
+    // Runs the synchronized calls until the end notification is done, then joins.
     void JoinPumping();
 
     std::shared_ptr<EndState> state_ = std::make_shared<EndState>();

@@ -1,8 +1,40 @@
 #include "installer/queued_ui_thread.h"
 
+#include <exception>
+#include <memory>
 #include <utility>
 
 namespace zz {
+namespace {
+
+// One handed-over call: the caller waits on it until the UI thread has run the work.
+struct PendingCall {
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+} // namespace
+
+void QueuedUiThread::RunAndWait(const std::function<void()>& work) {
+    // Shared, so that the UI thread may still signal it while the caller is already leaving.
+    auto call = std::make_shared<PendingCall>();
+    Post([call, &work] {
+        try {
+            work();
+        } catch (...) {
+            call->error = std::current_exception();
+        }
+        std::lock_guard lock(call->mutex);
+        call->done = true;
+        call->ran.notify_one();
+    });
+    std::unique_lock lock(call->mutex);
+    call->ran.wait(lock, [&call] { return call->done; });
+    if (call->error)
+        std::rethrow_exception(call->error);
+}
 
 void QueuedUiThread::Post(std::function<void()> work) {
     {

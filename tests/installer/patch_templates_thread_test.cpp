@@ -242,10 +242,7 @@ TEST(WorkerPatchTemplatesThread, ClosingWhileWaitingForAnAnswerEndsAtOnce) {
 
     run.Start();
     run.RunUntilPrompt(1);
-    // What the wizard does when it closes.
-    run.worker->RequestStop();
-    run.answer.Set();
-    run.worker->WaitFor();
+    run.worker->Stop(); // the wizard closes
 
     EXPECT_TRUE(run.worker->Finished());
     EXPECT_EQ(Layout(*run.host.dest), "");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "installer/answer_event.h"
+#include "installer/installer_view.h"
 #include "installer/patch_templates_thread.h"
 #include "installer/queued_ui_thread.h"
 #include "installer/template_worker_host.h"
@@ -47,7 +48,7 @@ public:
 
     void ShowPage(int index) override {
         Record("page " + std::to_string(index));
-        if (index == TPatchTemplatesThread::kInsertTemplatePage)
+        if (index == kInsertTemplatePage)
             answer_.Reset();
         page = index;
     }
@@ -103,16 +104,14 @@ struct WorkerHarness {
     ~WorkerHarness() {
         // A worker still waiting for an answer is told to stop, as the wizard does on close.
         if (worker) {
-            worker->RequestStop();
-            answer.Set();
-            worker->WaitFor();
+            worker->Stop();
         }
     }
 
     // Starts the worker; writes records the disk update and then runs writeHook.
     void Start() {
         worker = std::make_unique<TPatchTemplatesThread>(
-            host, ui, dialogs, answer, [this](TOVTemplateFolders& folders) {
+            host, ui, ui, dialogs, answer, [this](TOVTemplateFolders& folders) {
                 host.Record("write " + folders.Directory);
                 if (writeHook)
                     writeHook(folders);
