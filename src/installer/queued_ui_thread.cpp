@@ -30,17 +30,22 @@ void QueuedUiThread::RunAndWait(const std::function<void()>& work) {
         call->done = true;
         call->ran.notify_one();
     });
-    std::unique_lock lock(call->mutex);
-    call->ran.wait(lock, [&call] { return call->done; });
-    if (call->error)
-        std::rethrow_exception(call->error);
+    std::exception_ptr error;
+    {
+        std::unique_lock lock(call->mutex);
+        call->ran.wait(lock, [&call] { return call->done; });
+        // Taken out, so that the error dies on this thread and not with the queued call.
+        error = std::move(call->error);
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void QueuedUiThread::Post(std::function<void()> work) {
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(work));
-    }
+    // Notified under the lock: once the work can be taken, the poster no longer touches this
+    // object, which the UI thread may then destroy.
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
     posted_.notify_all();
 }
 
