@@ -11,7 +11,8 @@ namespace zz {
 struct ShellLink {
     // The file the link starts (Exec).
     std::string target;
-    // The directory the target starts in (Path); left out when empty.
+    // The directory the target starts in (Path); left out unless it is a native absolute path
+    // (a Windows drive path names nothing here).
     std::string workingDirectory;
     // The link's description (Comment).
     std::string description;

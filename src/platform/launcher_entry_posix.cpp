@@ -48,7 +48,7 @@ std::string EntryText(std::string_view linkPath, const ShellLink& link) {
     set("Name", ExtractFileName(linkPath));
     set("Comment", link.description);
     set("Exec", ExecArgument(link.target));
-    if (!link.workingDirectory.empty())
+    if (link.workingDirectory.starts_with(PathDelim))
         set("Path", link.workingDirectory);
     gsize length = 0;
     gchar* data = g_key_file_to_data(keys, &length, nullptr);

@@ -76,6 +76,15 @@ TEST_F(LauncherEntryTest, WritesAValidEntryWithEscapedValues) {
          "Comment=\\s\\tlead\ttab\\nline\\rret\\\\back\n"
          "Exec=/opt/x\n"
          "Path=/opt/\n"},
+        {"a working directory that is no native path is left out",
+         "Drive",
+         {"C:/Orvento/help.chm", "C:/Orvento/", "on a drive"},
+         "Drive.desktop",
+         "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Drive\n"
+         "Comment=on a drive\n"
+         "Exec=C:/Orvento/help.chm\n"},
         {"Windows-1252 text becomes UTF-8",
          "Caf\xe9 \x80",
          {"/opt/caf\xe9", "/opt/", "Men\xfc"},
