@@ -37,8 +37,8 @@ std::string ExecArgument(std::string_view target) {
     return argument;
 }
 
-// The entry's text; values go in as UTF-8 with the string escapes of the entry format
-// (leading "\s", "\n", "\t", "\r", "\\").
+// The entry's text; values go in as UTF-8 with the string escapes of the entry format: "\\",
+// "\n" and "\r" everywhere, "\s" and "\t" for leading blanks (the only ones a reader drops).
 std::string EntryText(std::string_view linkPath, const ShellLink& link) {
     GKeyFile* keys = g_key_file_new();
     const auto set = [keys](const char* key, std::string_view value) {

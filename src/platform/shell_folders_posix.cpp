@@ -2,6 +2,7 @@
 
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 #include <pwd.h>
 #include <string_view>
@@ -23,7 +24,7 @@ std::string HomeDir() {
         return home;
     if (const passwd* entry = ::getpwuid(::getuid());
         entry && entry->pw_dir && IsUsable(entry->pw_dir))
-        return entry->pw_dir;
+        return Utf8ToCp1252(entry->pw_dir);
     return {};
 }
 
