@@ -1,0 +1,145 @@
+#include "installer/shortcuts.h"
+
+#include "frame/locator.h"
+#include "installer/run_log.h"
+#include "platform/launcher_entry.h"
+#include "platform/paths.h"
+#include "platform/shell_folders.h"
+#include "platform/system_info.h"
+#include "platform/text.h"
+
+#include <exception>
+#include <mutex>
+
+namespace zz {
+
+namespace {
+
+constexpr std::string_view kProgramsToken = "%programs%";
+constexpr std::string_view kCommonProgramsToken = "%common_programs%";
+constexpr int kNtPlatform = 2;
+
+struct ShortcutFolders {
+    bool known = false;
+    std::string programs;
+    std::string commonPrograms;
+};
+
+std::mutex foldersMutex;
+ShortcutFolders folders;
+
+void InitFoldersLocked() {
+    folders.programs = GetSpecialFolder(SpecialFolder::Programs);
+    folders.commonPrograms = GetWindowsPlatform() == kNtPlatform
+                                 ? GetSpecialFolder(SpecialFolder::CommonPrograms)
+                                 : folders.programs;
+    folders.known = true;
+}
+
+ShortcutFolders CurrentFolders() {
+    std::lock_guard lock(foldersMutex);
+    if (!folders.known)
+        InitFoldersLocked();
+    return folders;
+}
+
+// Every occurrence of token, letter case ignored, replaced by value; the inserted value is not
+// searched again.
+std::string ReplaceText(std::string_view text, std::string_view token, std::string_view value) {
+    std::string result;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (StartsWithText(text.substr(pos), token)) {
+            result += value;
+            pos += token.size();
+        } else {
+            result += text[pos++];
+        }
+    }
+    return result;
+}
+
+// A link that names its folder with a token is already placed; it gets no default folder.
+bool StartsWithFolderToken(std::string_view link) {
+    return StartsWithText(link, kProgramsToken) || StartsWithText(link, kCommonProgramsToken);
+}
+
+std::vector<std::string_view> SplitAtCommas(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        fields.push_back(line.substr(start, comma - start));
+        if (comma == std::string_view::npos)
+            return fields;
+        start = comma + 1;
+    }
+}
+
+void CreateShortcutOfLine(std::string_view line, RunLog& log) {
+    const std::vector<std::string_view> fields = SplitAtCommas(line);
+    if (fields.size() != 2) {
+        log.LogError("Invalid shortcut format!");
+        return;
+    }
+    std::string link(Trim(fields[0]));
+    if (!IsAbsolutePath(link) && !StartsWithFolderToken(link))
+        link = std::string(kDefaultShortcutFolder) + link;
+    // Names in patch documents use "\"; the folders the tokens stand for are native already.
+    link = DocumentNameToNative(link);
+    // A link without a name of its own would be a nameless file that no menu shows.
+    if (ExtractFileName(link).empty()) {
+        log.LogError("Invalid shortcut format!");
+        return;
+    }
+    link = ExpandFolderTokens(link);
+    std::string target = DocumentNameToNative(Trim(fields[1]));
+    if (!IsAbsolutePath(target))
+        target = IncludeTrailingPathDelimiter(GetClientDir()) + target;
+    CreateShortcut(link, target);
+    log.AddToLog(Format("Creating shortcut \"%s\" -> \"%s\".", link.c_str(), target.c_str()));
+}
+
+} // namespace
+
+void InitShortcutFolders() {
+    std::lock_guard lock(foldersMutex);
+    InitFoldersLocked();
+}
+
+std::string ProgramsFolder() {
+    return CurrentFolders().programs;
+}
+
+std::string CommonProgramsFolder() {
+    return CurrentFolders().commonPrograms;
+}
+
+bool IsAbsolutePath(std::string_view path) {
+    return path.find(':') == 1 || path.starts_with("\\\\") || path.starts_with(PathDelim);
+}
+
+std::string ExpandFolderTokens(std::string_view text) {
+    const ShortcutFolders current = CurrentFolders();
+    return ReplaceText(ReplaceText(text, kProgramsToken, current.programs), kCommonProgramsToken,
+                       current.commonPrograms);
+}
+
+void CreateShortcut(const std::string& linkName, const std::string& target) {
+    ShellLink link;
+    link.target = target;
+    link.workingDirectory = ExtractFilePath(target);
+    link.description = linkName;
+    SaveShellLink(ExpandFolderTokens(linkName), link);
+}
+
+void CreateShortcuts(const std::vector<std::string>& lines, RunLog& log) {
+    try {
+        for (const std::string& line : lines)
+            CreateShortcutOfLine(line, log);
+    } catch (const std::exception& error) {
+        log.LogError(std::string("An error occurred while processing shortcuts : ") + error.what());
+    }
+}
+
+} // namespace zz
