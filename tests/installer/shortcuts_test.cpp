@@ -1,7 +1,8 @@
 #include "installer/shortcuts.h"
 
 #include "../platform/desktop_file_validator.h"
-#include "../platform/store_fixture.h"
+#include "../support/scoped_env.h"
+#include "../support/temp_dir.h"
 #include "frame/registry.h"
 #include "installer/run_log.h"
 

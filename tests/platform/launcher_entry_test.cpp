@@ -1,8 +1,8 @@
 #include "platform/launcher_entry.h"
 
+#include "../support/temp_dir.h"
 #include "desktop_file_validator.h"
 #include "platform/error.h"
-#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 
 class LauncherEntryTest : public ::testing::Test {
 protected:
-    testing::ScratchDir dir_;
+    testing::TempDir dir_;
     // A native link path in the scratch directory; ".desktop" is added by SaveShellLink.
     std::string Link(std::string_view relative) const { return dir_ / relative; }
 };

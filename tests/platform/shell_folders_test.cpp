@@ -1,6 +1,7 @@
 #include "platform/shell_folders.h"
 
-#include "store_fixture.h"
+#include "../support/scoped_env.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
