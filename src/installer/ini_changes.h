@@ -12,6 +12,8 @@ struct TIniChange {
     std::string Section;
     std::string Key;
     std::string Value;
+
+    bool operator==(const TIniChange&) const = default;
 };
 
 // The writes an ini change text asks for, in order: lines split at CR LF, LF or CR and taken

@@ -176,8 +176,11 @@ void TInstallerEngine::UpdateScripts() {
         for (const auto& script : patch_.PatchScripts->Scripts()) {
             if (!script->ShouldWrite())
                 continue;
+            // A script keeps its log across directories: only this install's lines belong here.
+            const size_t logged = script->Log().size();
             script->Install();
-            AddToLog(script->GetLog());
+            for (size_t i = logged; i < script->Log().size(); ++i)
+                AddToLog(script->Log()[i]);
         }
     }
     if (patch_.PatchScriptLib) {
