@@ -285,7 +285,7 @@ void TInstallerEngine::SaveClientFile(TOVFile& file) {
 
 // Log and messages
 
-void TInstallerEngine::AddToLog(std::string_view text) {
+void TInstallerEngine::AddToLog(const std::string& text) {
     if (!text.empty()) {
         size_t start = 0;
         for (;;) {
@@ -294,7 +294,7 @@ void TInstallerEngine::AddToLog(std::string_view text) {
             log_.push_back(line);
             view_.AddLogLine(line);
             // a final line break ends the last line rather than starting an empty one
-            if (end == std::string_view::npos || end + 2 == text.size())
+            if (end == std::string::npos || end + 2 == text.size())
                 break;
             start = end + 2;
         }
@@ -302,9 +302,9 @@ void TInstallerEngine::AddToLog(std::string_view text) {
     view_.ProcessPendingMessages();
 }
 
-void TInstallerEngine::LogError(std::string_view text) {
+void TInstallerEngine::LogError(const std::string& text) {
     ++errorCount_;
-    AddToLog("ERROR : " + std::string(text));
+    AddToLog("ERROR : " + text);
 }
 
 void TInstallerEngine::ShowError(const std::string& text) {

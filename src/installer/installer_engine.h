@@ -32,7 +32,8 @@ public:
     using Launcher = std::function<unsigned(std::string_view commandLine)>;
     // Removes a directory tree silently; failures are ignored.
     using TreeRemover = std::function<void(std::string_view directory)>;
-    // Creates the shortcuts of the given lines, logging and counting through the engine.
+    // Creates the shortcuts of the given lines (the shortcuts module), logging and counting
+    // through this engine's AddToLog and LogError.
     using ShortcutCreator = std::function<void(const std::vector<std::string>& lines)>;
 
     TInstallerEngine(InstallerView& view, Dialogs& dialogs, UiThread& uiThread);
@@ -79,9 +80,9 @@ public:
 
     // Appends non-empty text to the log, one line per CR LF separated part, then lets the
     // window process its messages.
-    void AddToLog(std::string_view text);
+    void AddToLog(const std::string& text);
     // Counts an error and logs "ERROR : " with the text.
-    void LogError(std::string_view text);
+    void LogError(const std::string& text);
     // A warning box with the application title.
     void ShowError(const std::string& text);
 
