@@ -2,7 +2,7 @@
 #include "platform/exe_resources.h"
 #include "platform/system_info.h"
 
-#include <regex>
+#include <cctype>
 
 namespace zz::installer_test {
 namespace {
@@ -14,8 +14,26 @@ std::string StartLine() {
 class EngineRun : public Installation {};
 
 TEST_F(EngineRun, StartLineCarriesTheFourNumberVersion) {
-    EXPECT_TRUE(std::regex_match(StartLine(), std::regex(R"(ZIZoduz v\d+\.\d+\.\d+\.\d+ started)")))
-        << StartLine();
+    const std::string line = StartLine();
+    const std::string prefix = "ZIZoduz v", suffix = " started";
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    ASSERT_EQ(line.substr(line.size() - suffix.size()), suffix) << line;
+    const std::string version =
+        line.substr(prefix.size(), line.size() - prefix.size() - suffix.size());
+    int numbers = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = version.find('.', start);
+        const std::string part = version.substr(start, dot - start);
+        EXPECT_FALSE(part.empty()) << version;
+        for (char c : part)
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << version;
+        ++numbers;
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    EXPECT_EQ(numbers, 4) << version;
 }
 
 TEST_F(EngineRun, TwoDirectoriesWithIniScriptsLibraryClientAndShortcuts) {
