@@ -1,0 +1,314 @@
+#include "installer/installer_engine.h"
+
+#include "frame/dialogs.h"
+#include "frame/locator.h"
+#include "frame/run_mode.h"
+#include "installer/ini_changes.h"
+#include "installer/installer_view.h"
+#include "platform/error.h"
+#include "platform/exe_resources.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/system_info.h"
+#include "platform/text.h"
+#include "platform/trash.h"
+
+#include <exception>
+
+namespace zz {
+
+namespace {
+
+constexpr const char* kMainIniTarget = "OVMAIN.INI";
+// The launcher's first success value.
+constexpr unsigned kLaunchSucceeded = 32;
+
+// Components are registered with regsvr32, which has no counterpart here: the launch is
+// skipped and counts as started.
+unsigned SkipComponentRegistration(std::string_view) {
+    return kLaunchSucceeded;
+}
+
+void MoveTreeToTrash(std::string_view directory) {
+    DeleteToRecycleBin(directory);
+}
+
+} // namespace
+
+TInstallerEngine::TInstallerEngine(InstallerView& view, Dialogs& dialogs, UiThread& uiThread)
+    : view_(view), dialogs_(dialogs), uiThread_(uiThread), launcher_(SkipComponentRegistration),
+      treeRemover_(MoveTreeToTrash) {}
+
+TInstallerEngine::~TInstallerEngine() {
+    Close();
+}
+
+void TInstallerEngine::ReadPatchDocument(std::string text) {
+    patch_ = zz::ReadPatchDocument(std::move(text));
+}
+
+// Navigation
+
+void TInstallerEngine::ChooseDirectories(const std::vector<TPractice>& practices) {
+    dataDirs_.clear();
+    templateDirs_.clear();
+    for (const TPractice& practice : practices) {
+        dataDirs_.push_back(practice.DataDir);
+        templateDirs_.push_back(practice.TemplatesDir);
+    }
+}
+
+void TInstallerEngine::ShowFirstPage(const std::vector<TPractice>& practices) {
+    if (practices.size() == 1)
+        ChooseDirectories(practices);
+    if (patch_.ShowReadme) {
+        ShowPage(kReadmePage);
+    } else if (practices.size() == 1) {
+        StartRun();
+        ShowPage(kFinishedPage);
+    } else {
+        ShowPage(kPracticePage);
+    }
+}
+
+void TInstallerEngine::ReadmeNext(size_t practiceCount) {
+    if (practiceCount == 1) {
+        StartRun();
+        ShowPage(kFinishedPage);
+    } else {
+        ShowPage(kPracticePage);
+    }
+}
+
+bool TInstallerEngine::PracticeNext(const std::vector<TPractice>& ticked) {
+    ChooseDirectories(ticked);
+    if (ticked.empty()) {
+        ShowError("You must select at least one OVDATA directory to update!");
+        return false;
+    }
+    StartRun();
+    ShowPage(kFinishedPage);
+    return true;
+}
+
+void TInstallerEngine::ShowPage(int page) {
+    view_.ShowPage(page);
+    if (page == kFinishedPage && !started_) {
+        started_ = true;
+        UpdateDirectory();
+    }
+}
+
+// The run
+
+void TInstallerEngine::StartRun() {
+    errorCount_ = 0;
+    dirIndex_ = 0;
+    view_.SetProgressText("");
+    view_.SetProgressMax(int(dataDirs_.size()));
+    view_.ShowProgress();
+    AddToLog(Format("ZIZoduz v%s started", GetFileVersionText(OwnExecutablePath()).c_str()));
+    view_.ProcessPendingMessages();
+}
+
+void TInstallerEngine::Guarded(const std::function<void()>& step) {
+    if (stopped_)
+        return;
+    try {
+        step();
+    } catch (const std::exception& error) {
+        // The run stops where it failed; the log so far stays on the finished page.
+        stopped_ = true;
+        dialogs_.MessageBox(error.what(), kApplicationTitle, DialogIcon::Error, DialogButtons::Ok,
+                            false);
+    }
+}
+
+void TInstallerEngine::UpdateDirectory() {
+    Guarded([this] { DoUpdateDirectory(); });
+}
+
+void TInstallerEngine::NextDirectory() {
+    Guarded([this] { DoNextDirectory(); });
+}
+
+void TInstallerEngine::DoUpdateDirectory() {
+    if (size_t(dirIndex_) >= dataDirs_.size())
+        return;
+    view_.SetProgressText("");
+    currentDataDir_ = dataDirs_[size_t(dirIndex_)];
+    currentScriptsDir_ = GetScriptDir(currentDataDir_);
+    currentLibDir_ = currentScriptsDir_.empty()
+                         ? std::string()
+                         : IncludeTrailingPathDelimiter(currentScriptsDir_) + "lib";
+    currentTemplatesDir_ = templateDirs_[size_t(dirIndex_)];
+
+    if (patch_.UpdateOvdata)
+        AddToLog("Updating OVDATA : " + currentDataDir_);
+    if (patch_.UpdateTemplates)
+        AddToLog("Updating Templates : " + currentTemplatesDir_);
+    if (patch_.UpdateScripts)
+        AddToLog("Updating Scripts : " + currentScriptsDir_);
+    if (patch_.UpdateClient)
+        AddToLog("Updating Client : " + ExcludeTrailingPathDelimiter(GetClientDir()));
+
+    view_.SetProgressText("Updating");
+    view_.SetProgressPosition(dirIndex_ + 1);
+    view_.ProcessPendingMessages();
+
+    if (patch_.UpdateOvdata)
+        MergeIniChanges(currentDataDir_);
+    if (patch_.UpdateScripts)
+        UpdateScripts();
+    if (patch_.UpdateTemplates && !worker_ && templateStep_)
+        worker_ = templateStep_->Start(*this);
+    if (!worker_)
+        DoNextDirectory();
+}
+
+void TInstallerEngine::UpdateScripts() {
+    // Without a scripts directory the files would land relative to the working directory, and
+    // a replace-all would empty a "lib" there.
+    if (currentScriptsDir_.empty())
+        throw Exception("Unable to locate script directory.");
+    if (patch_.PatchScripts) {
+        patch_.PatchScripts->SetDirectory(currentScriptsDir_);
+        for (const auto& script : patch_.PatchScripts->Scripts()) {
+            if (!script->ShouldWrite())
+                continue;
+            // A script keeps its log across directories: only this install's lines belong here.
+            const size_t logged = script->Log().size();
+            script->Install();
+            for (size_t i = logged; i < script->Log().size(); ++i)
+                AddToLog(script->Log()[i]);
+        }
+    }
+    if (patch_.PatchScriptLib) {
+        patch_.PatchScriptLib->SetDirectory(currentLibDir_);
+        if (patch_.PatchScriptLib->ReplaceAll())
+            treeRemover_(currentLibDir_);
+        for (const auto& file : patch_.PatchScriptLib->Files()) {
+            if (!file->ShouldWrite())
+                continue;
+            file->WriteToDisk();
+            AddToLog(file->GetStatus());
+        }
+    }
+}
+
+void TInstallerEngine::WorkerTerminated(const TemplateWorker* sender) {
+    if (worker_ && sender == worker_.get())
+        worker_.reset();
+    if (!worker_ && !finished_)
+        NextDirectory();
+}
+
+void TInstallerEngine::DoNextDirectory() {
+    ++dirIndex_;
+    if (size_t(dirIndex_) < dataDirs_.size())
+        DoUpdateDirectory();
+    else
+        FinishRun();
+}
+
+void TInstallerEngine::FinishRun() {
+    SaveClientFiles();
+    if (shortcutCreator_ && !patch_.Shortcuts.empty())
+        shortcutCreator_(patch_.Shortcuts);
+    if (errorCount_ >= 1)
+        AddToLog(Format("ZIZoduz finished with %d error(s)", errorCount_));
+    else
+        AddToLog("ZIZoduz finished");
+    finished_ = true;
+    view_.SetCancelCaption("Finished", true);
+    ShowPage(kFinishedPage);
+}
+
+void TInstallerEngine::Close() {
+    // Once the wizard closes, the run ends: the worker's end notification must not carry it on.
+    stopped_ = true;
+    if (worker_) {
+        worker_->Stop();
+        worker_.reset();
+    }
+}
+
+// Steps
+
+void TInstallerEngine::MergeIniChanges(std::string_view dataDir) {
+    if (patch_.IniChanges.empty())
+        return;
+    const std::string target = IncludeTrailingPathDelimiter(dataDir) + kMainIniTarget;
+    for (const TIniChange& change : ParseIniChanges(patch_.IniChanges))
+        WriteProfileString(target, change.Section, change.Key, change.Value);
+    AddToLog("Updated " + target);
+}
+
+void TInstallerEngine::SaveClientFiles() {
+    for (const auto& file : patch_.ClientFiles) {
+        try {
+            SaveClientFile(*file);
+        } catch (const std::exception& error) {
+            view_.SetBusyCursor(false);
+            LogError(error.what());
+        }
+    }
+    view_.SetBusyCursor(false);
+}
+
+void TInstallerEngine::SaveClientFile(TOVFile& file) {
+    const std::string path = file.GetFullPath();
+    AddToLog("Saving " + path);
+    // On Windows a file held open by another program cannot be replaced; here any failure to
+    // write gets the same question, since the person can often remove its cause.
+    for (;;) {
+        view_.SetBusyCursor(true);
+        try {
+            file.WriteToDisk();
+            break;
+        } catch (const Exception& error) {
+            view_.SetBusyCursor(false);
+            const std::string question =
+                std::string(error.what()) + "\r\n\r\n" + kFileSaveErrorAdvice;
+            if (!dialogs_.AskRetryOrCancel(question, kFileSaveErrorCaption))
+                throw Exception("Unable to save file " + path);
+        }
+    }
+    if (file.Register()) {
+        AddToLog("Registering");
+        const unsigned result = launcher_(Format("regsvr32 /s \"%s\"", path.c_str()));
+        if (result < kLaunchSucceeded)
+            throw Exception(
+                Format("An error %u occurred while registering %s", result, path.c_str()));
+    }
+}
+
+// Log and messages
+
+void TInstallerEngine::AddToLog(const std::string& text) {
+    if (!text.empty()) {
+        size_t start = 0;
+        for (;;) {
+            const size_t end = text.find("\r\n", start);
+            const std::string line(text.substr(start, end - start));
+            log_.push_back(line);
+            view_.AddLogLine(line);
+            // a final line break ends the last line rather than starting an empty one
+            if (end == std::string::npos || end + 2 == text.size())
+                break;
+            start = end + 2;
+        }
+    }
+    view_.ProcessPendingMessages();
+}
+
+void TInstallerEngine::LogError(const std::string& text) {
+    ++errorCount_;
+    AddToLog("ERROR : " + text);
+}
+
+void TInstallerEngine::ShowError(const std::string& text) {
+    dialogs_.MessageBox(text, kApplicationTitle, DialogIcon::Warning, DialogButtons::Ok, false);
+}
+
+} // namespace zz

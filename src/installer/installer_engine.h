@@ -1,0 +1,140 @@
+#pragma once
+
+#include "installer/patch_state.h"
+#include "installer/practices.h"
+#include "installer/template_step.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The installer's run: applies a patch to the chosen OVDATA directories, then writes the
+// client files and the shortcuts, keeping a log and an error count. Runs on the UI thread;
+// only the template work runs on a worker, which reaches the engine through the UI thread.
+namespace zz {
+
+class Dialogs;
+class InstallerView;
+class UiThread;
+
+// Caption and text of the question asked when a client file cannot be written.
+inline constexpr const char* kFileSaveErrorCaption = "File Save Error";
+inline constexpr const char* kFileSaveErrorAdvice =
+    "Please close any applications which may be using this file and press Retry otherwise "
+    "press Cancel to skip this file.\r\n\r\nYou may need to run this patch again with "
+    "administrative privileges.";
+
+class TInstallerEngine {
+public:
+    // Starts a command line without waiting; a result below 32 is a failure code.
+    using Launcher = std::function<unsigned(std::string_view commandLine)>;
+    // Removes a directory tree silently; failures are ignored.
+    using TreeRemover = std::function<void(std::string_view directory)>;
+    // Creates the shortcuts of the given lines (the shortcuts module), logging and counting
+    // through this engine's AddToLog and LogError.
+    using ShortcutCreator = std::function<void(const std::vector<std::string>& lines)>;
+
+    TInstallerEngine(InstallerView& view, Dialogs& dialogs, UiThread& uiThread);
+    // Stops a running worker first.
+    ~TInstallerEngine();
+    TInstallerEngine(const TInstallerEngine&) = delete;
+    TInstallerEngine& operator=(const TInstallerEngine&) = delete;
+
+    // Where the run hands over: none leaves templates alone and shortcuts uncreated.
+    void SetTemplateStep(TemplateStep* step) { templateStep_ = step; }
+    void SetShortcutCreator(ShortcutCreator creator) { shortcutCreator_ = std::move(creator); }
+    // Registering components; the default launches nothing where no regsvr32 exists.
+    void SetComponentLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    // Emptying the script library; the default moves it to the trash.
+    void SetTreeRemover(TreeRemover remover) { treeRemover_ = std::move(remover); }
+
+    // Fills the patch state from the document text (see zz::ReadPatchDocument).
+    void ReadPatchDocument(std::string text);
+    const TPatchState& Patch() const { return patch_; }
+
+    // The wizard's first page for its practice list: a single practice is chosen at once,
+    // then the readme page, else the run (one practice) or the practice page.
+    void ShowFirstPage(const std::vector<TPractice>& practices);
+    // Next on the readme page.
+    void ReadmeNext(size_t practiceCount);
+    // Next on the practice page with the ticked rows in list order; false (after the error
+    // box) when none is ticked.
+    bool PracticeNext(const std::vector<TPractice>& ticked);
+    // Shows a page; the finished page starts the run the first time.
+    void ShowPage(int page);
+
+    void StartRun();
+    // The steps of directory DirIndex; an error stops the run and is shown in an error box.
+    void UpdateDirectory();
+    void NextDirectory();
+    // The worker's end, on the UI thread.
+    void WorkerTerminated(const TemplateWorker* sender);
+    // Stops a running worker and ends the run where it is (the wizard closes).
+    void Close();
+
+    // Merges the ini changes into dataDir's OVMAIN.INI; throws "Unable to write to %s".
+    void MergeIniChanges(std::string_view dataDir);
+    void SaveClientFiles();
+
+    // Appends non-empty text to the log, one line per CR LF separated part, then lets the
+    // window process its messages.
+    void AddToLog(const std::string& text);
+    // Counts an error and logs "ERROR : " with the text.
+    void LogError(const std::string& text);
+    // A warning box with the application title.
+    void ShowError(const std::string& text);
+
+    Dialogs& GetDialogs() { return dialogs_; }
+    UiThread& GetUiThread() { return uiThread_; }
+    const std::vector<std::string>& LogLines() const { return log_; }
+    const std::vector<std::string>& DataDirs() const { return dataDirs_; }
+    const std::vector<std::string>& TemplateDirs() const { return templateDirs_; }
+    int DirIndex() const { return dirIndex_; }
+    int ErrorCount() const { return errorCount_; }
+    bool Started() const { return started_; }
+    // True once the summary line is written.
+    bool Finished() const { return finished_; }
+    // True once an error or Close ended the run early.
+    bool Stopped() const { return stopped_; }
+    const std::string& CurrentDataDir() const { return currentDataDir_; }
+    const std::string& CurrentScriptsDir() const { return currentScriptsDir_; }
+    const std::string& CurrentLibDir() const { return currentLibDir_; }
+    const std::string& CurrentTemplatesDir() const { return currentTemplatesDir_; }
+
+private:
+    void ChooseDirectories(const std::vector<TPractice>& practices);
+    // Runs a run step; an escaping error stops the run in the standard error box.
+    void Guarded(const std::function<void()>& step);
+    void DoUpdateDirectory();
+    void DoNextDirectory();
+    void FinishRun();
+    void UpdateScripts();
+    void SaveClientFile(TOVFile& file);
+
+    InstallerView& view_;
+    Dialogs& dialogs_;
+    UiThread& uiThread_;
+    TemplateStep* templateStep_ = nullptr;
+    ShortcutCreator shortcutCreator_;
+    Launcher launcher_;
+    TreeRemover treeRemover_;
+
+    TPatchState patch_;
+    std::vector<std::string> dataDirs_;
+    std::vector<std::string> templateDirs_;
+    int dirIndex_ = 0;
+    int errorCount_ = 0;
+    bool started_ = false;
+    bool finished_ = false;
+    bool stopped_ = false;
+    std::string currentDataDir_;
+    std::string currentScriptsDir_;
+    std::string currentLibDir_;
+    std::string currentTemplatesDir_;
+    std::unique_ptr<TemplateWorker> worker_;
+    std::vector<std::string> log_;
+};
+
+} // namespace zz

@@ -1,0 +1,68 @@
+#include "installation_fixture.h"
+#include "installer/ini_changes.h"
+
+namespace zz {
+
+void PrintTo(const TIniChange& change, std::ostream* out) {
+    *out << "[" << change.Section << "] " << change.Key << "=" << change.Value;
+}
+
+namespace installer_test {
+namespace {
+
+TEST(IniChanges, LinesAreReadLikeAnIniText) {
+    const struct Case {
+        const char* text;
+        std::vector<TIniChange> expected;
+    } cases[] = {
+        {"[A]\r\nx=1\r\n[B]\r\ny=\r\nz", {{"A", "x", "1"}, {"B", "y", ""}}},
+        {"x=0\n;[C]\n[A]\n;x=2\nx=1", {{"A", "x", "1"}}},
+        {"[A]\rx=1\ry=a=b\n\n[B]\r\nq=2\r\n",
+         {{"A", "x", "1"}, {"A", "y", "a=b"}, {"B", "q", "2"}}},
+        {"[A]\r\n=nokey\r\n k = v \r\n", {{"A", " k ", " v "}}},
+        {"[A]\r\nx=1\r\nX=2\r\n", {{"A", "x", "1"}, {"A", "X", "1"}}},
+        {"[A]\r\nx=1\r\n[a]\r\nx=2\r\ny=3", {{"A", "x", "1"}, {"a", "x", "1"}, {"a", "y", "3"}}},
+        {" [A]\r\nx=1", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseIniChanges(c.text), c.expected);
+    }
+}
+
+class IniMerge : public Installation {};
+
+TEST_F(IniMerge, ChangesMergeIntoTheExistingFileKeepingEverythingElse) {
+    WriteBytes(Path("ovdata/ovmain.ini"),
+               "; settings\r\n[A]\r\nx=0\r\nkeep=1\r\n\r\n[Orvento]\r\nDBLocation=here\r\n");
+    engine_.ReadPatchDocument(PatchDocument(
+        true, false, false, false, false,
+        "<ovdata><ovmainini><![CDATA[before=1\r\n[A]\r\nx=1\r\n;comment=1\r\n[B]\r\ny=\r\nz\r\n]]>"
+        "</ovmainini></ovdata>"));
+    engine_.MergeIniChanges(Path("ovdata") + "/");
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), "; settings\r\n[A]\r\nx=1\r\nkeep=1\r\n\r\n[Orvento]\r\n"
+                                         "DBLocation=here\r\n[B]\r\ny=\r\n");
+    EXPECT_EQ(engine_.LogLines(),
+              std::vector<std::string>{"Updated " + Path("ovdata") + "/OVMAIN.INI"});
+    EXPECT_FALSE(fs::exists(Path("ovdata/OVMAIN.INI")));
+}
+
+TEST_F(IniMerge, MissingFileIsCreatedAsSpelled) {
+    engine_.ReadPatchDocument(
+        PatchDocument(true, false, false, false, false,
+                      "<ovdata><ovmainini><![CDATA[[A]\nx=1]]></ovmainini></ovdata>"));
+    engine_.MergeIniChanges(Path("labels"));
+    EXPECT_EQ(Read("labels/OVMAIN.INI"), "[A]\r\nx=1\r\n");
+}
+
+TEST_F(IniMerge, EmptyChangesWriteNothing) {
+    engine_.ReadPatchDocument(PatchDocument(true, false, false, false, false, ""));
+    engine_.MergeIniChanges(Path("labels"));
+    EXPECT_FALSE(fs::exists(Path("labels/OVMAIN.INI")));
+    EXPECT_TRUE(engine_.LogLines().empty());
+}
+
+} // namespace
+} // namespace installer_test
+} // namespace zz

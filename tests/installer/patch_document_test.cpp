@@ -1,0 +1,101 @@
+#include "installation_fixture.h"
+#include "installer/patch_state.h"
+#include "platform/error.h"
+
+namespace zz::installer_test {
+namespace {
+
+TEST(PatchDocument, FlagsFollowTheBooleanTextRules) {
+    const struct Case {
+        const char* value;
+        bool expected;
+    } cases[] = {{"TRUE", true},   {"yes", true}, {"1", true}, {"xTrUex", true},
+                 {"FALSE", false}, {"0", false},  {"", false}, {"11", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string value = c.value;
+        const TPatchState state =
+            ReadPatchDocument("<orvento showreadme=\"" + value + "\" updateovdata=\"" + value +
+                              "\" updatescripts=\"" + value + "\" updatetemplates=\"" + value +
+                              "\" updateclient=\"" + value + "\"/>");
+        for (bool flag : {state.ShowReadme, state.UpdateOvdata, state.UpdateScripts,
+                          state.UpdateTemplates, state.UpdateClient})
+            EXPECT_EQ(flag, c.expected);
+    }
+    const TPatchState missing = ReadPatchDocument("<orvento/>");
+    EXPECT_FALSE(missing.ShowReadme || missing.UpdateOvdata || missing.UpdateScripts ||
+                 missing.UpdateTemplates || missing.UpdateClient);
+}
+
+TEST(PatchDocument, SectionsAreReadInAnyOrderAndUnknownOnesIgnored) {
+    const TPatchState state = ReadPatchDocument(
+        "<?xml version=\"1.0\"?>\r\n<orvento updatetemplates=\"TRUE\">"
+        "<shortcuts><add>A,a.exe</add><other>x</other><add></add></shortcuts>"
+        "<unknown><readme>not this</readme></unknown>"
+        "<client>" +
+        FileElement("%CLIENTDIR%\\one.dll", "1") +
+        "<note/></client>"
+        "<scripts><script name=\"first\"><data>YQ==</data></script></scripts>"
+        "<scripts><script name=\"second\"><data>Yg==</data></script></scripts>"
+        "<ovdata><other>x</other><ovmainini><![CDATA[[A]\r\nx=1]]></ovmainini></ovdata>"
+        "<template_folders deleteallbeforeupdate=\"FALSE\"><folder name=\"f\"/></template_folders>"
+        "<template_folders><folder name=\"later\"/></template_folders>"
+        "<readme><![CDATA[Hello\r\nworld]]></readme>"
+        "<scriptlib replaceall=\"TRUE\">" +
+        FileElement("a.tcl", "a") +
+        "</scriptlib>"
+        "<client>" +
+        FileElement("%CLIENTDIR%\\two.dll", "2") +
+        "</client>"
+        "<shortcuts><add>B,b.exe</add></shortcuts>"
+        "<README>ignored: names are compared with their letter case</README>"
+        "</orvento>");
+    EXPECT_EQ(state.ReadmeText, "Hello\r\nworld");
+    EXPECT_EQ(state.IniChanges, "[A]\r\nx=1");
+    ASSERT_TRUE(state.PatchScripts);
+    ASSERT_EQ(state.PatchScripts->Scripts().size(), 1u);
+    EXPECT_EQ(state.PatchScripts->Scripts()[0]->Name(), "second") << "a second element replaces";
+    ASSERT_TRUE(state.PatchScriptLib);
+    EXPECT_TRUE(state.PatchScriptLib->ReplaceAll());
+    ASSERT_EQ(state.ClientFiles.size(), 2u) << "client sections append";
+    EXPECT_EQ(state.ClientFiles[0]->Data(), "1");
+    EXPECT_EQ(state.ClientFiles[1]->Data(), "2");
+    EXPECT_EQ(state.Shortcuts, (std::vector<std::string>{"A,a.exe", "", "B,b.exe"}));
+    EXPECT_EQ(state.TemplateFoldersXml,
+              "<template_folders deleteallbeforeupdate=\"FALSE\"><folder name=\"f\">"
+              "</folder></template_folders>");
+    EXPECT_TRUE(state.UpdateTemplates);
+}
+
+TEST(PatchDocument, ADocumentThatIsNoPatchIsRefused) {
+    const char* documents[] = {
+        "",
+        "garbage \x01\x02 that is not xml",
+        "<?xml version=\"1.0\"?>\r\n<zizoduz><readme>x</readme></zizoduz>",
+        "<ORVENTO updateovdata=\"TRUE\"/>",
+        "<!-- a comment only -->",
+    };
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        try {
+            ReadPatchDocument(document);
+            ADD_FAILURE() << "read as a patch";
+        } catch (const Exception& error) {
+            EXPECT_STREQ(error.what(), "The patch is damaged or is not an Orvento patch: its "
+                                       "document has no orvento element.");
+        }
+    }
+}
+
+TEST(PatchDocument, RefusedDocumentLeavesTheEngineUnchanged) {
+    RecordingView view;
+    ScriptedDialogs dialogs;
+    InlineUiThread ui;
+    TInstallerEngine engine(view, dialogs, ui);
+    engine.ReadPatchDocument("<orvento showreadme=\"TRUE\"><readme>r</readme></orvento>");
+    EXPECT_THROW(engine.ReadPatchDocument("<other/>"), Exception);
+    EXPECT_EQ(engine.Patch().ReadmeText, "r");
+}
+
+} // namespace
+} // namespace zz::installer_test
