@@ -1,6 +1,7 @@
 #pragma once
 
-#include "../platform/store_fixture.h"
+#include "../support/scoped_env.h"
+#include "../support/temp_dir.h"
 #include "frame/registry.h"
 #include "installer/installer_engine.h"
 #include "installer/ui_thread.h"

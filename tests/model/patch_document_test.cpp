@@ -1,4 +1,4 @@
-#include "../frame/temp_dir.h"
+#include "../support/temp_dir.h"
 #include "frame/xml_document.h"
 #include "model/managed_file.h"
 #include "model/patch_document.h"
@@ -16,8 +16,8 @@
 namespace zz {
 namespace {
 
-using frame_test::TempDir;
-using frame_test::WriteBytes;
+using testing::TempDir;
+using testing::WriteBytes;
 
 const std::string kDeclaration = "<?xml version=\"1.0\"?>\r\n";
 const std::string kEmptyPromptFolder =
@@ -58,8 +58,8 @@ protected:
         content_.scripts = &scripts_;
     }
     std::string Write(const std::string& name, const std::string& bytes) {
-        WriteBytes(dir_.File(name), bytes);
-        return dir_.File(name);
+        WriteBytes((dir_ / name), bytes);
+        return (dir_ / name);
     }
 };
 
@@ -155,7 +155,7 @@ TEST_F(PatchDocument, NothingToDoWithoutAnInstallStep) {
     bool asked = false;
     content_.DeleteAllTemplates = true;
     content_.confirmDeleteAllTemplates = [&asked] { asked = true; };
-    content_.clientFiles = {dir_.File("missing.dll")};
+    content_.clientFiles = {(dir_ / "missing.dll")};
     for (const bool readme : {false, true}) {
         SCOPED_TRACE(readme);
         content_.ShowReadme = readme;
@@ -186,7 +186,7 @@ TEST_F(PatchDocument, EmptyScriptsAndLibraryKeepReplaceAll) {
 TEST_F(PatchDocument, ScriptsThenLibraryFilesInTreeOrder) {
     content_.updateScripts = true;
     scripts_.AddFromFile(Write("calc.tcl.enc", "abc"));
-    std::filesystem::create_directories(dir_.File("lib/sub"));
+    std::filesystem::create_directories((dir_ / "lib/sub"));
     auto top = TWFFile::CreateFromFile(Write("lib/top.tcl", "xyz"), "");
     auto deep = TWFFile::CreateFromFile(Write("lib/sub/deep.tcl", "lib"), "sub");
     top->SetOverwrite(kOverwriteAlways);
@@ -267,7 +267,7 @@ TEST_F(PatchDocument, DeleteAllTemplatesIsConfirmedAndCopied) {
 }
 
 TEST_F(PatchDocument, ClientFilesRegisterOnlyTheThreeComponents) {
-    std::filesystem::create_directories(dir_.File("bin"));
+    std::filesystem::create_directories((dir_ / "bin"));
     const struct {
         std::string file;
         bool registered;
@@ -279,7 +279,7 @@ TEST_F(PatchDocument, ClientFilesRegisterOnlyTheThreeComponents) {
     content_.updateclient = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(IsRegisteredClientFile(dir_.File(c.file)), c.registered);
+        EXPECT_EQ(IsRegisteredClientFile((dir_ / c.file)), c.registered);
         content_.clientFiles = {Write(c.file, "dll"), Write("plain.txt", "a")};
         const std::string name = std::filesystem::path(c.file).filename().string();
         EXPECT_EQ(WritePatchDocument(content_),
@@ -295,7 +295,7 @@ TEST_F(PatchDocument, ClientFilesRegisterOnlyTheThreeComponents) {
 
 TEST_F(PatchDocument, UnreadableClientFileStopsTheDocument) {
     content_.updateclient = true;
-    content_.clientFiles = {Write("ovutil.dll", "dll"), dir_.File("missing.dll")};
+    content_.clientFiles = {Write("ovutil.dll", "dll"), (dir_ / "missing.dll")};
     EXPECT_THROW(WritePatchDocument(content_), Exception);
 }
 

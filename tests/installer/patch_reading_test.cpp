@@ -5,7 +5,7 @@
 namespace zz::installer_test {
 namespace {
 
-TEST(PatchDocument, FlagsFollowTheBooleanTextRules) {
+TEST(PatchReading, FlagsFollowTheBooleanTextRules) {
     const struct Case {
         const char* value;
         bool expected;
@@ -27,7 +27,7 @@ TEST(PatchDocument, FlagsFollowTheBooleanTextRules) {
                  missing.UpdateTemplates || missing.UpdateClient);
 }
 
-TEST(PatchDocument, SectionsAreReadInAnyOrderAndUnknownOnesIgnored) {
+TEST(PatchReading, SectionsAreReadInAnyOrderAndUnknownOnesIgnored) {
     const TPatchState state = ReadPatchDocument(
         "<?xml version=\"1.0\"?>\r\n<orvento updatetemplates=\"TRUE\">"
         "<shortcuts><add>A,a.exe</add><other>x</other><add></add></shortcuts>"
@@ -67,7 +67,7 @@ TEST(PatchDocument, SectionsAreReadInAnyOrderAndUnknownOnesIgnored) {
     EXPECT_TRUE(state.UpdateTemplates);
 }
 
-TEST(PatchDocument, ADocumentThatIsNoPatchIsRefused) {
+TEST(PatchReading, ADocumentThatIsNoPatchIsRefused) {
     const char* documents[] = {
         "",
         "garbage \x01\x02 that is not xml",
@@ -87,7 +87,7 @@ TEST(PatchDocument, ADocumentThatIsNoPatchIsRefused) {
     }
 }
 
-TEST(PatchDocument, RefusedDocumentLeavesTheEngineUnchanged) {
+TEST(PatchReading, RefusedDocumentLeavesTheEngineUnchanged) {
     RecordingView view;
     ScriptedDialogs dialogs;
     InlineUiThread ui;
