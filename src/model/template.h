@@ -56,6 +56,13 @@ public:
     // Where the file must be: the folder's full path and GetTargetFileName.
     std::string GetTargetPath() const;
 
+    // Brings the file in line with the model: writes a New or Modified text that differs from
+    // the file at GetTargetPath; renames an OnDisk file whose name no longer fits.
+    void UpdateOnDisk();
+    // As UpdateOnDisk for a file that now lies at currentPath (its folder's directory was
+    // renamed, or the file was moved out of another template's way).
+    void UpdateOnDisk(const std::string& currentPath);
+
     // The template element, its text base64 with the template data prefix.
     std::string GetXml();
     // A node under the folder's node (top level without a folder); sets TreeNode.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/template.h"
+#include "model/template_disk_entries.h"
 #include "model/tree_sink.h"
 
 #include <memory>
@@ -28,6 +29,13 @@ public:
     // of dirName is empty, Name the base name without a leading digit and underscore.
     TOVTemplateFolder(std::string_view parentDirectory, bool isMain, int position,
                       std::string_view dirName);
+    // A folder read from its directory (parentDirectory followed by dirName): its read-only
+    // attribute and, for each number 1 to 9, the first file "<number>_*.txt" as a template
+    // (texts are read on demand). A missing directory gives an empty folder without a
+    // DiskDirName.
+    static std::unique_ptr<TOVTemplateFolder> CreateFromDir(std::string_view parentDirectory,
+                                                            bool isMain, int position,
+                                                            std::string_view dirName);
     // A folder read from a folder element of a patch document.
     static std::unique_ptr<TOVTemplateFolder> CreateFromXml(const TWFXMLNode& element,
                                                             int position);
@@ -81,6 +89,12 @@ public:
     std::string GetDirName() const;
     // ParentDirectory with a trailing separator, then GetDirName.
     std::string GetFullPath() const;
+    // The directory the folder was read from (ParentDirectory for the main folder); empty for
+    // a folder that has no directory yet.
+    std::string GetCurrentDirectory() const;
+    // Brings the folder's directory in line with the model: creates or renames it, updates
+    // every template, deletes stale template files and sets its attributes.
+    void UpdateOnDisk();
     // The first template whose text equals text exactly; null when none.
     TOVTemplate* FindTemplateByData(std::string_view text);
     // The template of that name ignoring the case of A to Z; null when none.
@@ -112,6 +126,9 @@ public:
 
 private:
     friend class TOVTemplateFolders;
+    // UpdateOnDisk for a directory that now lies at currentDirectory (moved out of another
+    // folder's way); removeDirectory deletes a leftover directory at the target.
+    void UpdateOnDisk(const std::string& currentDirectory, const DirectoryRemover& removeDirectory);
     // Index in Templates, or -1.
     int IndexOf(const TOVTemplate& item) const;
     // Inserts a template at index and makes this its folder.

@@ -126,18 +126,22 @@ TOVTemplate& TOVTemplateFolders::PlaceTemplate(TOVTemplate& item, bool overwrite
     }
 }
 
+void TOVTemplateFolders::CheckCanAddFolder(std::string_view name) const {
+    if (FolderCount() >= kMaxFolders)
+        throw Exception(Format("Unable to add folder \"%.*s\" as there is already the maximum "
+                               "number of folders (%d).",
+                               int(name.size()), name.data(), kMaxFolders));
+    if (FindFolderByName(name))
+        throw Exception(
+            Format("Unable to add folder \"%.*s\" as there is already folder with that name.",
+                   int(name.size()), name.data()));
+}
+
 TOVTemplateFolder& TOVTemplateFolders::AddFolder(std::string_view name, bool force) {
     CheckFolderNameForPath(name);
-    if (!force) {
-        if (FolderCount() >= kMaxFolders)
-            throw Exception(Format("Unable to add folder \"%.*s\" as there is already the maximum "
-                                   "number of folders (%d).",
-                                   int(name.size()), name.data(), kMaxFolders));
-        if (FindFolderByName(name))
-            throw Exception(
-                Format("Unable to add folder \"%.*s\" as there is already folder with that name.",
-                       int(name.size()), name.data()));
-    }
+    if (!force)
+        CheckCanAddFolder(name);
+    // Not read from disk: a directory that happens to bear the name is not this folder's.
     auto folder = std::make_unique<TOVTemplateFolder>(Directory, false, FolderCount(), name);
     folder->DiskDirName.clear();
     folders_.push_back(std::move(folder));
@@ -145,13 +149,14 @@ TOVTemplateFolder& TOVTemplateFolders::AddFolder(std::string_view name, bool for
 }
 
 TOVTemplateFolder& TOVTemplateFolders::CreateFolder(std::string_view name, bool main) {
-    TOVTemplateFolder& folder = AddFolder(name, false);
-    folder.DiskDirName = name;
-    if (main) {
-        folder.IsMain = true;
-        folder.Name = kMainFolderName;
-    }
-    return folder;
+    CheckCanAddFolder(name);
+    // name may be a whole directory path (the builder's chosen folder); the folder is named
+    // after its last element and reads the templates found there.
+    auto folder = TOVTemplateFolder::CreateFromDir(Directory, main, FolderCount(), name);
+    if (!folder->IsMain && FindFolderByName(folder->Name))
+        CheckCanAddFolder(folder->Name);
+    folders_.push_back(std::move(folder));
+    return *folders_.back();
 }
 
 void TOVTemplateFolders::DeleteFolder(TOVTemplateFolder& folder) {

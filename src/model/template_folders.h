@@ -19,11 +19,13 @@ using TFolderList = std::vector<std::unique_ptr<TOVTemplateFolder>>;
 
 class TOVTemplateFolders {
 public:
-    TOVTemplateFolders() = default;
+    TOVTemplateFolders();
     // The folders of a template_folders element's text. A failure is shown through dialogs
     // as "Unable to parse xml : " and its message; what was read before it is kept.
     static std::unique_ptr<TOVTemplateFolders> CreateFromXml(std::string_view text,
                                                              Dialogs& dialogs);
+    // The folders of a templates directory (LoadFromDir).
+    static std::unique_ptr<TOVTemplateFolders> CreateFromDir(std::string_view directory);
     TOVTemplateFolders(const TOVTemplateFolders&) = delete;
     TOVTemplateFolders& operator=(const TOVTemplateFolders&) = delete;
 
@@ -46,7 +48,8 @@ public:
     TOVTemplate& PlaceTemplate(TOVTemplate& item, bool overwrite);
     // Appends an empty folder; force skips the limit and the name check.
     TOVTemplateFolder& AddFolder(std::string_view name, bool force);
-    // As AddFolder without force; main makes it the main folder; DiskDirName is kept.
+    // As AddFolder without force, but read from the directory name (a path is allowed) with
+    // CreateFromDir; main makes it the main folder.
     TOVTemplateFolder& CreateFolder(std::string_view name, bool main);
     // Removes and frees a folder, then Renumber.
     void DeleteFolder(TOVTemplateFolder& folder);
@@ -79,6 +82,25 @@ public:
     // Every folder's ReleaseReplaced.
     void ReleaseReplaced();
 
+    // Replaces the folders by those of a templates directory: the main folder, then for each
+    // number 1 to 9 every directory "<number>_*" in listing order.
+    void LoadFromDir(std::string_view directory);
+    // Empties the main folder and removes every other folder, without renumbering.
+    void DeleteAll();
+    // Writes the collection as a backup to pathPattern with "%ts%" replaced by today's date
+    // ("dmmmyy", the user's month names); a numbered name when the file exists. Template
+    // texts are read from disk. Returns the path written.
+    std::string SaveBackup(std::string_view pathPattern, std::string_view comment);
+    // SaveBackup with the date text given.
+    std::string SaveBackup(std::string_view pathPattern, std::string_view comment,
+                           std::string_view dateText);
+    // Moves each folder with a numeric DesiredPosition before the folder at that index, one
+    // move per pass, until nothing moves; a moved folder's DesiredPosition is emptied.
+    void SetPositionsByDesiredPositions();
+    // Writes the model to Directory: positions, folder directories, template files; stale
+    // numbered directories go to the recycle bin.
+    void UpdateOnDisk();
+
     // The template_folders element: an escaped comment when not empty, every folder, then
     // extraXml unchanged.
     std::string GetXml(bool withInstallAttributes, std::string_view extraXml,
@@ -92,8 +114,11 @@ public:
 
     std::string Directory;              // the templates directory, or empty
     bool DeleteAllBeforeUpdate = false; // drop all templates before placing the patch's
+    DirectoryRemover RecycleDirectory;  // deletes directories for UpdateOnDisk (the recycle bin)
 
 private:
+    // Raises the limit and the duplicate-name errors of adding a folder named name.
+    void CheckCanAddFolder(std::string_view name) const;
     // Index in Folders, or -1.
     int IndexOf(const TOVTemplateFolder& folder) const;
     // Reads the children of element into folders and templates.

@@ -3,6 +3,7 @@
 #include "model/template_folders.h"
 #include "platform/error.h"
 
+#include "../platform/scratch_dir.h"
 #include "../support/recording_sinks.h"
 
 #include <gtest/gtest.h>
@@ -104,15 +105,24 @@ TEST(TemplateFolders, AddFolderLimitsAndNames) {
         "The folder name \"..\\up\" cannot contain \"\\\" or \"/\".");
 }
 
-TEST(TemplateFolders, CreateFolderKeepsTheDirectoryName) {
+TEST(TemplateFolders, CreateFolderReadsTheDirectoryItIsGiven) {
+    testing::ScratchDir dir;
+    dir.MakeDir("2_Forms");
+    dir.WriteFile("2_Forms/1_Label.txt", "L");
     TOVTemplateFolders folders;
     TOVTemplateFolder& main = folders.CreateFolder("", true);
-    TOVTemplateFolder& other = folders.CreateFolder("2_Forms", false);
+    TOVTemplateFolder& other = folders.CreateFolder(dir / "2_Forms", false);
+    TOVTemplateFolder& missing = folders.CreateFolder(dir / "3_Gone", false);
     EXPECT_TRUE(main.IsMain);
     EXPECT_EQ(main.Name, "(main)");
     EXPECT_EQ(other.Name, "Forms");
-    EXPECT_EQ(other.DiskDirName, "2_Forms");
+    EXPECT_EQ(other.DiskDirName, dir / "2_Forms");
     EXPECT_EQ(other.Position, 1);
+    ASSERT_EQ(other.TemplateCount(), 1);
+    EXPECT_EQ(other.Template(0).GetData(), "L");
+    EXPECT_EQ(missing.Name, "Gone");
+    EXPECT_EQ(missing.DiskDirName, "");
+    EXPECT_THROW(folders.CreateFolder(dir / "4_forms", false), Exception);
 }
 
 TEST(TemplateFolders, FindAndCount) {

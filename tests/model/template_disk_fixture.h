@@ -1,0 +1,81 @@
+#pragma once
+
+#include "model/template_folders.h"
+
+#include "../platform/scratch_dir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zz::testing {
+
+// A templates directory made by hand, and a recycle bin that keeps what it is given in the
+// scratch directory (the user's own must not fill up during tests).
+class TemplateDiskTest : public ::testing::Test {
+protected:
+    TemplateDiskTest() {
+        scratch.MakeDir("templates");
+        scratch.MakeDir("trash");
+    }
+
+    // Entries below the templates directory: "a/" a directory, "a/b.txt=text" a file.
+    void Make(std::initializer_list<const char*> entries) const {
+        for (std::string entry : entries) {
+            if (entry.back() == '/') {
+                scratch.MakeDir("templates/" + entry);
+                continue;
+            }
+            const size_t equals = entry.find('=');
+            std::string name = entry.substr(0, equals);
+            std::string text = equals == std::string::npos ? name : entry.substr(equals + 1);
+            const size_t slash = name.rfind('/');
+            if (slash != std::string::npos)
+                scratch.MakeDir("templates/" + name.substr(0, slash));
+            scratch.WriteFile("templates/" + name, text);
+        }
+    }
+
+    // The collection read from the templates directory, deleting into the test's bin.
+    std::unique_ptr<TOVTemplateFolders> Load() {
+        auto folders = TOVTemplateFolders::CreateFromDir(templates);
+        UseTestBin(*folders);
+        return folders;
+    }
+    void UseTestBin(TOVTemplateFolders& folders) {
+        folders.RecycleDirectory = [this](std::string_view path) {
+            std::error_code error;
+            const std::filesystem::path from(path);
+            std::filesystem::rename(from, scratch / ("trash/" + std::to_string(trashed.size())),
+                                    error);
+            if (error)
+                return false;
+            trashed.push_back(from.filename().string());
+            return true;
+        };
+    }
+
+    // Every entry below the templates directory, sorted: "dir/" and "dir/file=text".
+    std::vector<std::string> Tree() const {
+        std::vector<std::string> tree;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(templates)) {
+            std::string name = std::filesystem::relative(entry.path(), templates).string();
+            if (entry.is_directory())
+                tree.push_back(name + "/");
+            else
+                tree.push_back(name + "=" + scratch.ReadFile("templates/" + name));
+        }
+        std::sort(tree.begin(), tree.end());
+        return tree;
+    }
+
+    ScratchDir scratch;
+    const std::string templates = scratch / "templates";
+    std::vector<std::string> trashed; // names of the directories given to the bin
+};
+
+} // namespace zz::testing
