@@ -2,7 +2,7 @@
 
 #include "model/template_folders.h"
 
-#include "../platform/scratch_dir.h"
+#include "../support/temp_dir.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -73,7 +73,7 @@ protected:
         return tree;
     }
 
-    ScratchDir scratch;
+    TempDir scratch;
     const std::string templates = scratch / "templates";
     std::vector<std::string> trashed; // names of the directories given to the bin
 };

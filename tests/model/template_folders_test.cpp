@@ -3,8 +3,8 @@
 #include "model/template_folders.h"
 #include "platform/error.h"
 
-#include "../platform/scratch_dir.h"
 #include "../support/recording_sinks.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(TemplateFolders, AddFolderLimitsAndNames) {
 }
 
 TEST(TemplateFolders, CreateFolderReadsTheDirectoryItIsGiven) {
-    testing::ScratchDir dir;
+    testing::TempDir dir;
     dir.MakeDir("2_Forms");
     dir.WriteFile("2_Forms/1_Label.txt", "L");
     TOVTemplateFolders folders;

@@ -1,6 +1,6 @@
 #include "platform/locale_time.h"
 
-#include "scratch_dir.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(LocaleTime, MonthNamesOfTheCLocaleAndOfAMissingOne) {
 TEST(LocaleTime, MonthNamesOfAnInstalledLocale) {
     if (std::system("command -v localedef >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "localedef is not installed";
-    testing::ScratchDir dir;
+    testing::TempDir dir;
     const std::string command =
         "localedef -i fr_FR -f ISO-8859-1 '" + (dir / "fr_FR.ISO-8859-1") + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 || !dir.Exists("fr_FR.ISO-8859-1"))
