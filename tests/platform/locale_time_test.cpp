@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace zz {
 namespace {
 
@@ -34,7 +38,14 @@ TEST(LocaleTime, MonthNamesOfAnInstalledLocale) {
     const char* old = std::getenv("LOCPATH");
     const std::string saved = old ? old : "";
     ::setenv("LOCPATH", dir.Path().c_str(), 1);
+#if defined(__SANITIZE_ADDRESS__)
+    // The C library keeps the locale path it parsed from LOCPATH for good.
+    __lsan_disable();
+#endif
     const auto names = AbbreviatedMonthNames("fr_FR.ISO-8859-1");
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
     old ? ::setenv("LOCPATH", saved.c_str(), 1) : ::unsetenv("LOCPATH");
     EXPECT_EQ(names[1], "f\xE9vr.");
     EXPECT_EQ(names[7], "ao\xFBt");
