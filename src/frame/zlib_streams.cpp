@@ -49,9 +49,14 @@ int CheckDecompression(int result) {
     return result;
 }
 
-// Hands the bytes zlib produced into the output block to the output stream.
-void WriteProduced(Stream& output, const unsigned char* block, const z_stream& stream) {
-    const size_t produced = kZLibBlockSize - stream.avail_out;
+// Inflate's output block. Its size changes nothing but speed: with 32 KiB blocks inflate copies
+// into its window after every call, which cost about a tenth of the decompression time.
+constexpr size_t kInflateOutputSize = 8 * kZLibBlockSize;
+
+// Hands the bytes zlib produced into an output block of blockSize to the output stream.
+void WriteProduced(Stream& output, const unsigned char* block, size_t blockSize,
+                   const z_stream& stream) {
+    const size_t produced = blockSize - stream.avail_out;
     if (produced > 0)
         output.Write(block, produced);
 }
@@ -74,7 +79,7 @@ void CompressStream(Stream& input, Stream& output, int level) {
             stream.next_out = outBlock.get();
             stream.avail_out = uInt(kZLibBlockSize);
             CheckCompression(deflate(&stream, Z_NO_FLUSH));
-            WriteProduced(output, outBlock.get(), stream);
+            WriteProduced(output, outBlock.get(), kZLibBlockSize, stream);
         }
     }
     // An empty input stays empty: no header, no trailer.
@@ -84,7 +89,7 @@ void CompressStream(Stream& input, Stream& output, int level) {
             stream.next_out = outBlock.get();
             stream.avail_out = uInt(kZLibBlockSize);
             result = CheckCompression(deflate(&stream, Z_FINISH));
-            WriteProduced(output, outBlock.get(), stream);
+            WriteProduced(output, outBlock.get(), kZLibBlockSize, stream);
         } while (result != Z_STREAM_END);
     }
     guard.stream = nullptr;
@@ -96,7 +101,7 @@ void DecompressStream(Stream& input, Stream& output) {
     CheckDecompression(inflateInit2(&stream, 15));
     InflateGuard guard{&stream};
     const auto inBlock = std::make_unique<unsigned char[]>(kZLibBlockSize);
-    const auto outBlock = std::make_unique<unsigned char[]>(kZLibBlockSize);
+    const auto outBlock = std::make_unique<unsigned char[]>(kInflateOutputSize);
 
     bool anyInput = false;
     bool ended = false;
@@ -109,9 +114,9 @@ void DecompressStream(Stream& input, Stream& output) {
         stream.avail_in = uInt(count);
         while (!ended && stream.avail_in > 0) {
             stream.next_out = outBlock.get();
-            stream.avail_out = uInt(kZLibBlockSize);
+            stream.avail_out = uInt(kInflateOutputSize);
             ended = CheckDecompression(inflate(&stream, Z_NO_FLUSH)) == Z_STREAM_END;
-            WriteProduced(output, outBlock.get(), stream);
+            WriteProduced(output, outBlock.get(), kInflateOutputSize, stream);
         }
     }
     if (ended && stream.avail_in > 0)
@@ -122,9 +127,9 @@ void DecompressStream(Stream& input, Stream& output) {
         int result;
         do {
             stream.next_out = outBlock.get();
-            stream.avail_out = uInt(kZLibBlockSize);
+            stream.avail_out = uInt(kInflateOutputSize);
             result = CheckDecompression(inflate(&stream, Z_FINISH));
-            WriteProduced(output, outBlock.get(), stream);
+            WriteProduced(output, outBlock.get(), kInflateOutputSize, stream);
         } while (result != Z_STREAM_END);
     }
     guard.stream = nullptr;
