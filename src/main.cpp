@@ -4,6 +4,8 @@
 #include "frame/run_mode.h"
 #include "frame/switches.h"
 #include "frame/ui/startup_error_box.h"
+#include "installer/practices.h"
+#include "installer/shortcuts.h"
 
 #include <cstdio>
 #include <exception>
@@ -27,10 +29,15 @@ int RunBuilderPlaceholder() {
 int main(int argc, char** argv) {
     const zz::CommandLine commandLine = zz::CommandLine::FromMain(argc, argv);
     try {
+        // The start-menu folders are worked out once, whatever role the program plays.
+        zz::InitShortcutFolders();
         switch (zz::ChooseRunMode(commandLine, zz::HasOwnPayload)) {
         case zz::RunMode::Extractor:
             return zz::RunExtractor(commandLine, zz::ShowStartupErrorBox);
         case zz::RunMode::Installer:
+            // The wizard opens only over an installation it can find; the first missing
+            // directory is reported in the start-up error box (below) and no window opens.
+            zz::CheckInstallation();
             return RunInstallerPlaceholder();
         case zz::RunMode::Builder:
             return RunBuilderPlaceholder();

@@ -5,6 +5,7 @@
 #include "frame/run_mode.h"
 #include "installer/ini_changes.h"
 #include "installer/installer_view.h"
+#include "installer/shortcuts.h"
 #include "platform/error.h"
 #include "platform/exe_resources.h"
 #include "platform/paths.h"
@@ -36,8 +37,10 @@ void MoveTreeToTrash(std::string_view directory) {
 } // namespace
 
 TInstallerEngine::TInstallerEngine(InstallerView& view, Dialogs& dialogs, UiThread& uiThread)
-    : view_(view), dialogs_(dialogs), uiThread_(uiThread), launcher_(SkipComponentRegistration),
-      treeRemover_(MoveTreeToTrash) {}
+    : view_(view), dialogs_(dialogs), uiThread_(uiThread),
+      shortcutCreator_(
+          [this](const std::vector<std::string>& lines) { CreateShortcuts(lines, *this); }),
+      launcher_(SkipComponentRegistration), treeRemover_(MoveTreeToTrash) {}
 
 TInstallerEngine::~TInstallerEngine() {
     Close();
@@ -45,6 +48,9 @@ TInstallerEngine::~TInstallerEngine() {
 
 void TInstallerEngine::ReadPatchDocument(std::string text) {
     patch_ = zz::ReadPatchDocument(std::move(text));
+    patchFolders_.reset();
+    if (patch_.UpdateTemplates)
+        patchFolders_ = TOVTemplateFolders::CreateFromXml(patch_.TemplateFoldersXml, dialogs_);
 }
 
 // Navigation
@@ -92,6 +98,9 @@ bool TInstallerEngine::PracticeNext(const std::vector<TPractice>& ticked) {
 }
 
 void TInstallerEngine::ShowPage(int page) {
+    // Reset before the page is up, so that an earlier answer cannot release the next wait.
+    if (page == kInsertTemplatePage)
+        answerEvent_.Reset();
     view_.ShowPage(page);
     if (page == kFinishedPage && !started_) {
         started_ = true;
@@ -204,6 +213,8 @@ void TInstallerEngine::WorkerTerminated(const TemplateWorker* sender) {
 }
 
 void TInstallerEngine::DoNextDirectory() {
+    destFolders_.reset();
+    promptTemplate_ = nullptr;
     ++dirIndex_;
     if (size_t(dirIndex_) < dataDirs_.size())
         DoUpdateDirectory();
@@ -284,6 +295,10 @@ void TInstallerEngine::SaveClientFile(TOVFile& file) {
 }
 
 // Log and messages
+
+void TInstallerEngine::SetProgressText(const std::string& text) {
+    view_.SetProgressText(text);
+}
 
 void TInstallerEngine::AddToLog(const std::string& text) {
     if (!text.empty()) {

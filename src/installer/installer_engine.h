@@ -1,8 +1,11 @@
 #pragma once
 
+#include "installer/answer_event.h"
 #include "installer/patch_state.h"
 #include "installer/practices.h"
+#include "installer/run_log.h"
 #include "installer/template_step.h"
+#include "model/template_folders.h"
 
 #include <functional>
 #include <memory>
@@ -26,23 +29,23 @@ inline constexpr const char* kFileSaveErrorAdvice =
     "press Cancel to skip this file.\r\n\r\nYou may need to run this patch again with "
     "administrative privileges.";
 
-class TInstallerEngine {
+class TInstallerEngine : public RunLog {
 public:
     // Starts a command line without waiting; a result below 32 is a failure code.
     using Launcher = std::function<unsigned(std::string_view commandLine)>;
     // Removes a directory tree silently; failures are ignored.
     using TreeRemover = std::function<void(std::string_view directory)>;
-    // Creates the shortcuts of the given lines (the shortcuts module), logging and counting
-    // through this engine's AddToLog and LogError.
+    // Creates the shortcuts of the given lines, logging and counting through this engine's
+    // AddToLog and LogError; the default is CreateShortcuts.
     using ShortcutCreator = std::function<void(const std::vector<std::string>& lines)>;
 
     TInstallerEngine(InstallerView& view, Dialogs& dialogs, UiThread& uiThread);
     // Stops a running worker first.
-    ~TInstallerEngine();
+    ~TInstallerEngine() override;
     TInstallerEngine(const TInstallerEngine&) = delete;
     TInstallerEngine& operator=(const TInstallerEngine&) = delete;
 
-    // Where the run hands over: none leaves templates alone and shortcuts uncreated.
+    // Where the run hands the templates over: none leaves them alone.
     void SetTemplateStep(TemplateStep* step) { templateStep_ = step; }
     void SetShortcutCreator(ShortcutCreator creator) { shortcutCreator_ = std::move(creator); }
     // Registering components; the default launches nothing where no regsvr32 exists.
@@ -50,9 +53,14 @@ public:
     // Emptying the script library; the default moves it to the trash.
     void SetTreeRemover(TreeRemover remover) { treeRemover_ = std::move(remover); }
 
-    // Fills the patch state from the document text (see zz::ReadPatchDocument).
+    // Fills the patch state from the document text (see zz::ReadPatchDocument) and, when the
+    // patch updates templates, builds PatchFolders (a damaged element is reported through
+    // the dialogs and what was read of it is kept).
     void ReadPatchDocument(std::string text);
     const TPatchState& Patch() const { return patch_; }
+    // The patch's template folders; null unless the patch updates templates. Built once, so
+    // that a template the user renamed keeps its new name in the following directories.
+    TOVTemplateFolders* PatchFolders() { return patchFolders_.get(); }
 
     // The wizard's first page for its practice list: a single practice is chosen at once,
     // then the readme page, else the run (one practice) or the practice page.
@@ -80,11 +88,27 @@ public:
 
     // Appends non-empty text to the log, one line per CR LF separated part, then lets the
     // window process its messages.
-    void AddToLog(const std::string& text);
+    void AddToLog(const std::string& text) override;
     // Counts an error and logs "ERROR : " with the text.
-    void LogError(const std::string& text);
+    void LogError(const std::string& text) override;
     // A warning box with the application title.
     void ShowError(const std::string& text);
+    // The text of mainprogresstext.
+    void SetProgressText(const std::string& text);
+
+    // The template folders of the current templates directory while its templates are placed
+    // (null otherwise). The insert_template page replaces them with the user's placement
+    // while the worker waits for the answer.
+    TOVTemplateFolders* DestFolders() { return destFolders_.get(); }
+    void SetDestFolders(std::unique_ptr<TOVTemplateFolders> folders) {
+        destFolders_ = std::move(folders);
+    }
+    // The patch template the insert_template page asks the user to place.
+    TOVTemplate* PromptTemplate() const { return promptTemplate_; }
+    void SetPromptTemplate(TOVTemplate* item) { promptTemplate_ = item; }
+    // The wizard's answer to a worker waiting on the insert_template page: reset when the page
+    // is shown, set once the template is placed (and when the wizard closes).
+    AnswerEvent& Answer() { return answerEvent_; }
 
     Dialogs& GetDialogs() { return dialogs_; }
     UiThread& GetUiThread() { return uiThread_; }
@@ -122,6 +146,10 @@ private:
     TreeRemover treeRemover_;
 
     TPatchState patch_;
+    std::unique_ptr<TOVTemplateFolders> patchFolders_;
+    std::unique_ptr<TOVTemplateFolders> destFolders_;
+    TOVTemplate* promptTemplate_ = nullptr;
+    AnswerEvent answerEvent_;
     std::vector<std::string> dataDirs_;
     std::vector<std::string> templateDirs_;
     int dirIndex_ = 0;

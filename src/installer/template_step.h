@@ -22,7 +22,7 @@ public:
     virtual ~TemplateStep() = default;
     // Loads the templates of engine.CurrentTemplatesDir(), backs them up below
     // engine.CurrentDataDir(), empties them when the patch asks for it, and starts a worker
-    // placing engine.Patch().TemplateFoldersXml. Errors up to the start stop the run. Once the
+    // placing engine.PatchFolders() into them. Errors up to the start stop the run. Once the
     // worker has ended it must have engine.WorkerTerminated(worker) run on the UI thread,
     // later than this call returns (posted, not called from inside it).
     virtual std::unique_ptr<TemplateWorker> Start(TInstallerEngine& engine) = 0;

@@ -1,9 +1,14 @@
 // Runs the built program with no display, as a console user would.
 #ifdef ZIZODUZ_EXE
 
+#include "../support/scoped_env.h"
+#include "frame/registry.h"
 #include "payload_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <sys/wait.h>
 
@@ -25,8 +30,24 @@ std::string Quoted(const std::string& argument) {
 
 class Program : public ::testing::Test {
 protected:
+    void SetUp() override {
+        for (const char* dir : {"registry", "windows"})
+            std::filesystem::create_directories(dir_ / dir);
+    }
+
+    // No display, and an installation only where the test's registry store names one: the
+    // variables the locator reads are unset.
+    std::string Environment() const {
+        return "-u DISPLAY -u WAYLAND_DISPLAY -u OV_PRACTICE -u OV_DATADIR -u OV_LABELSDIR "
+               "-u CLIENTNAME ZIZODUZ_REGISTRY_DIR=" +
+               Quoted(dir_ / "registry") + " WINDIR=" + Quoted(dir_ / "windows");
+    }
+
+    ProgramResult Run(const std::string& executable, const std::vector<std::string>& arguments) {
+        return Run(executable, arguments, Environment());
+    }
     ProgramResult Run(const std::string& executable, const std::vector<std::string>& arguments,
-                      const std::string& environment = "-u DISPLAY -u WAYLAND_DISPLAY") {
+                      const std::string& environment) {
         std::string command = "env " + environment + " " + Quoted(executable);
         for (const std::string& argument : arguments)
             command += " " + Quoted(argument);
@@ -50,8 +71,9 @@ TEST_F(Program, ChoosesItsRoleFromTheCommandLine) {
         {{}, "builder mode"},
         {{"/extractxml", "x", "-o", "y"}, "builder mode"},
         {{"/xml", "doc.xml"}, "builder mode"},
-        {{"-xml", "doc.xml"}, "installer mode"},
-        {{"-XML"}, "installer mode"},
+        // The installer checks the installation first; the test's registry names none.
+        {{"-xml", "doc.xml"}, "Unable to locate script directory.\n"},
+        {{"-XML"}, "Unable to locate script directory.\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note + std::string(" with ") + std::to_string(c.arguments.size()));
@@ -95,7 +117,7 @@ TEST_F(Program, PatchExecutableStartsAsInstallerAndExtractsItsOwnDocument) {
 
     ProgramResult result = Run(patch, {});
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.err.find("installer mode"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err, "Unable to locate script directory.\n") << "the installer's check";
 
     const std::string output = dir_ / "own.xml";
     result = Run(patch, {"-extractxml", patch, "-o", output});
@@ -108,6 +130,43 @@ TEST_F(Program, PatchExecutableStartsAsInstallerAndExtractsItsOwnDocument) {
     result = Run(ZIZODUZ_EXE, {"-extractxml", patch, "-o", other});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(testing::ReadBytes(other), testing::ReadBytes(output));
+}
+
+TEST_F(Program, InstallerReportsTheFirstMissingPartOfTheInstallation) {
+    const testing::ScopedEnv registry("ZIZODUZ_REGISTRY_DIR", dir_ / "registry");
+    const std::string client = dir_ / "client", ini = dir_ / "client/ovmain.ini";
+    const struct {
+        std::function<void()> arrange;
+        const char* environment;
+        const char* message;
+    } cases[] = {
+        {[] {}, "", "Unable to locate script directory.\n"},
+        {[&] {
+             std::filesystem::create_directories(client);
+             RegWriteValue("HKLM\\SOFTWARE\\Harrowgate Systems\\Orvento\\InstallDir", client);
+         },
+         "CLIENTNAME=TERM7", "Unable to find ovmain.ini file!\n"},
+        {[&] {
+             std::filesystem::create_directories(dir_ / "ovdata/scripts");
+             testing::WriteBytes(ini, "[Orvento]\r\nDBLocation=" + (dir_ / "ovdata") + "\r\n");
+         },
+         "", "Unable to locate templates directory.\n"},
+        {[&] {
+             std::filesystem::create_directories(dir_ / "labels");
+             testing::WriteBytes(ini, "[Orvento]\r\nDBLocation=" + (dir_ / "ovdata") +
+                                          "\r\nLabelsDir=" + (dir_ / "labels") + "\r\n");
+         },
+         "", "zizoduz: installer mode is not available in this build yet\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        c.arrange();
+        const ProgramResult result =
+            Run(ZIZODUZ_EXE, {"-xml", "doc.xml"}, Environment() + " " + c.environment);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_EQ(result.out, "");
+    }
 }
 
 } // namespace

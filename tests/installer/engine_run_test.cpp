@@ -1,4 +1,5 @@
 #include "installation_fixture.h"
+#include "installer/shortcuts.h"
 #include "platform/exe_resources.h"
 #include "platform/system_info.h"
 
@@ -335,6 +336,31 @@ TEST_F(EngineRun, WithoutATemplateStepDirectoriesFollowDirectly) {
     engine_.PracticeNext(BothPractices());
     EXPECT_EQ(engine_.LogLines().back(), "ZIZoduz finished");
     EXPECT_EQ(engine_.LogLines().size(), 4u);
+}
+
+TEST_F(EngineRun, ShortcutsAreCreatedIntoTheRunLogByDefault) {
+    // Declared first: the folders are worked out again once the variables are restored.
+    struct FoldersReset {
+        ~FoldersReset() { InitShortcutFolders(); }
+    } reset;
+    ScopedEnv dataHome("XDG_DATA_HOME", Path("home"));
+    ScopedEnv dataDirs("XDG_DATA_DIRS", Path("system"));
+    fs::create_directories(Path("home/applications"));
+    InitShortcutFolders();
+    engine_.ReadPatchDocument(PatchDocument(
+        false, false, false, false, false,
+        "<shortcuts><add>%programs%\\Help, help.chm</add><add>Broken</add></shortcuts>"));
+    engine_.ShowFirstPage({{Path("ovdata"), Path("labels")}});
+    const std::vector<std::string> expected = {
+        StartLine(),
+        "Creating shortcut \"" + Path("home/applications/Help") + "\" -> \"" +
+            Path("client/help.chm") + "\".",
+        "ERROR : Invalid shortcut format!",
+        "ZIZoduz finished with 1 error(s)",
+    };
+    EXPECT_EQ(engine_.LogLines(), expected);
+    EXPECT_TRUE(fs::exists(Path("home/applications/Help.desktop")));
+    EXPECT_EQ(engine_.ErrorCount(), 1);
 }
 
 TEST_F(EngineRun, LogSplitsLinesAndErrorsAreCounted) {
