@@ -45,17 +45,17 @@ std::vector<int> FolderPositions(const TOVTemplateFolders& folders) {
     return positions;
 }
 
-// An on-disk style collection: the main folder, then folders named by spec entries
+// An on-disk style collection: the main folder, then folders named by layout entries
 // "Name:abc" whose templates are named and filled by the letters.
-std::unique_ptr<TOVTemplateFolders> Collection(std::vector<std::string> specs) {
+std::unique_ptr<TOVTemplateFolders> Collection(std::vector<std::string> layouts) {
     auto folders = std::make_unique<TOVTemplateFolders>();
     folders->SetDirectory("/t/");
-    for (const auto& spec : specs) {
-        size_t colon = spec.find(':');
-        std::string name = spec.substr(0, colon);
+    for (const auto& layout : layouts) {
+        size_t colon = layout.find(':');
+        std::string name = layout.substr(0, colon);
         TOVTemplateFolder& folder =
             name == "(main)" ? folders->CreateFolder("", true) : folders->AddFolder(name, false);
-        for (char c : spec.substr(colon + 1))
+        for (char c : layout.substr(colon + 1))
             folder.AddTemplate(std::string(1, c), std::string(1, c), false);
     }
     return folders;
