@@ -35,7 +35,10 @@ public:
     uint64_t Size() const override { return data_.size(); }
 
     const std::string& Data() const { return data_; }
-    std::string TakeData() { position_ = 0; return std::move(data_); }
+    std::string TakeData() {
+        position_ = 0;
+        return std::move(data_);
+    }
 
 private:
     std::string data_;

@@ -28,7 +28,9 @@ void StringStream::Write(const void* buffer, size_t count) {
     position_ += count;
 }
 
-void StringStream::Seek(uint64_t position) { position_ = size_t(position); }
+void StringStream::Seek(uint64_t position) {
+    position_ = size_t(position);
+}
 
 size_t MemoryReadStream::Read(void* buffer, size_t count) {
     const size_t available = position_ < bytes_.size() ? bytes_.size() - position_ : 0;
@@ -38,9 +40,13 @@ size_t MemoryReadStream::Read(void* buffer, size_t count) {
     return n;
 }
 
-void MemoryReadStream::Write(const void*, size_t) { throw Exception("Stream write error"); }
+void MemoryReadStream::Write(const void*, size_t) {
+    throw Exception("Stream write error");
+}
 
-void MemoryReadStream::Seek(uint64_t position) { position_ = size_t(position); }
+void MemoryReadStream::Seek(uint64_t position) {
+    position_ = size_t(position);
+}
 
 FileStream::FileStream(const std::string& path, Mode mode) : path_(path) {
     const std::string osPath = OsPath(path);
@@ -65,7 +71,8 @@ size_t FileStream::Read(void* buffer, size_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw Exception(Format("Stream read error on %s : %s", path_.c_str(), std::strerror(errno)));
+            throw Exception(
+                Format("Stream read error on %s : %s", path_.c_str(), std::strerror(errno)));
         if (n == 0)
             break;
         total += size_t(n);
@@ -80,7 +87,8 @@ void FileStream::Write(const void* buffer, size_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw Exception(Format("Stream write error on %s : %s", path_.c_str(), std::strerror(errno)));
+            throw Exception(
+                Format("Stream write error on %s : %s", path_.c_str(), std::strerror(errno)));
         total += size_t(n);
     }
 }
@@ -92,7 +100,8 @@ uint64_t FileStream::Position() const {
 
 void FileStream::Seek(uint64_t position) {
     if (::lseek(fd_, off_t(position), SEEK_SET) < 0)
-        throw Exception(Format("Stream seek error on %s : %s", path_.c_str(), std::strerror(errno)));
+        throw Exception(
+            Format("Stream seek error on %s : %s", path_.c_str(), std::strerror(errno)));
 }
 
 uint64_t FileStream::Size() const {
@@ -113,9 +122,13 @@ size_t SubStream::Read(void* buffer, size_t count) {
     return got;
 }
 
-void SubStream::Write(const void*, size_t) { throw Exception("Stream write error"); }
+void SubStream::Write(const void*, size_t) {
+    throw Exception("Stream write error");
+}
 
-void SubStream::Seek(uint64_t position) { position_ = position; }
+void SubStream::Seek(uint64_t position) {
+    position_ = position;
+}
 
 std::string ReadRest(Stream& stream) {
     std::string result;
