@@ -72,6 +72,12 @@ UnattendedOptions ParseUnattendedOptions(const CommandLine& commandLine) {
     return options;
 }
 
+std::string PromptTemplateSkippedText(std::string_view templateName) {
+    return Format("The template \"%.*s\" asks where it goes and was skipped: give -promptfolder "
+                  "to place it.",
+                  int(templateName.size()), templateName.data());
+}
+
 int UnattendedExitStatus(bool started, int errorCount) {
     if (!started)
         return kExitNotStarted;

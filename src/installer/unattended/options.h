@@ -42,6 +42,10 @@ std::vector<std::string> SwitchValues(const CommandLine& commandLine, std::strin
 // administrator when a value is missing or not understood; the run must then not start.
 UnattendedOptions ParseUnattendedOptions(const CommandLine& commandLine);
 
+// The error logged for a template of a "prompt" folder when no -promptfolder says where it
+// goes.
+std::string PromptTemplateSkippedText(std::string_view templateName);
+
 // 1 when the run could not start, 2 when it finished with errors, otherwise 0.
 int UnattendedExitStatus(bool started, int errorCount);
 

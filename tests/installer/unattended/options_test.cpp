@@ -97,6 +97,12 @@ TEST(UnattendedOptions, SwitchValuesAgreesWithTheValueLookup) {
               (std::vector<std::string>{"first", "second", ""}));
 }
 
+TEST(UnattendedOptions, PromptTemplateSkippedText) {
+    EXPECT_EQ(PromptTemplateSkippedText("Caf\xE9 label"),
+              "The template \"Caf\xE9 label\" asks where it goes and was skipped: give "
+              "-promptfolder to place it.");
+}
+
 TEST(UnattendedOptions, ExitStatus) {
     const struct {
         bool started;
