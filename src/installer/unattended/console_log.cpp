@@ -1,0 +1,63 @@
+#include "installer/unattended/console_log.h"
+
+#include "platform/error.h"
+#include "platform/locale_time.h"
+#include "platform/text.h"
+
+#include <ostream>
+
+namespace zz {
+
+std::string ConsoleText(std::string_view text) {
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines += text[i];
+    }
+    return Cp1252ToUtf8(lines);
+}
+
+std::string LogTimeStamp(const std::tm& time) {
+    return Format("%04d-%02d-%02d %02d:%02d:%02d", time.tm_year + 1900, time.tm_mon + 1,
+                  time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+}
+
+ConsoleLog::ConsoleLog(std::ostream& out, std::ostream& errors, std::string_view logFile,
+                       Clock clock)
+    : out_(out), errors_(errors), clock_(clock ? std::move(clock) : Clock(LocalTimeNow)) {
+    if (!logFile.empty())
+        file_ = std::make_unique<AppendFile>(logFile);
+}
+
+ConsoleLog::~ConsoleLog() = default;
+
+void ConsoleLog::WriteReadme(std::string_view text) {
+    std::string readme = ConsoleText(text);
+    if (readme.empty())
+        return;
+    if (readme.back() != '\n')
+        readme += '\n';
+    out_ << readme << std::flush;
+}
+
+void ConsoleLog::AddLine(std::string_view line) {
+    const std::string text = ConsoleText(line);
+    // Flushed line by line: whoever reads the pipe follows the run as it goes.
+    out_ << text << '\n' << std::flush;
+    if (!file_)
+        return;
+    try {
+        // One write per line keeps the lines of runs sharing the file whole.
+        file_->Append(LogTimeStamp(clock_()) + " " + text + "\n");
+    } catch (const Exception& error) {
+        // The run goes on: its lines still reach standard output, and the exit status
+        // reports the lost log.
+        ++writeFailures_;
+        errors_ << ConsoleText(error.what()) << '\n' << std::flush;
+        file_.reset();
+    }
+}
+
+} // namespace zz
