@@ -6,7 +6,10 @@
 #include "frame/ui/startup_error_box.h"
 #include "installer/practices.h"
 #include "installer/shortcuts.h"
+#include "installer/unattended/console_log.h"
+#include "installer/unattended/unattended_run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -35,6 +38,12 @@ int main(int argc, char** argv) {
         case zz::RunMode::Extractor:
             return zz::RunExtractor(commandLine, zz::ShowStartupErrorBox);
         case zz::RunMode::Installer:
+            if (zz::IsUnattendedRun(commandLine)) {
+                // A closed pipe on standard output must not kill the run half way; the log
+                // file and the exit status still tell what happened.
+                std::signal(SIGPIPE, SIG_IGN);
+                return zz::RunUnattended(commandLine);
+            }
             // The wizard opens only over an installation it can find; the first missing
             // directory is reported in the start-up error box (below) and no window opens.
             zz::CheckInstallation();
@@ -43,6 +52,11 @@ int main(int argc, char** argv) {
             return RunBuilderPlaceholder();
         }
     } catch (const std::exception& error) {
+        // Without a window nobody could close the box: the error goes to standard error.
+        if (zz::IsUnattendedRun(commandLine)) {
+            std::fprintf(stderr, "%s\n", zz::ConsoleText(error.what()).c_str());
+            return 1;
+        }
         zz::ShowStartupErrorBox(error.what());
     }
     return 0;

@@ -1,0 +1,126 @@
+#include "installer/unattended/unattended_run.h"
+
+#include "frame/payload.h"
+#include "installer/installer_engine.h"
+#include "installer/practices.h"
+#include "installer/queued_ui_thread.h"
+#include "installer/template_worker_step.h"
+#include "installer/unattended/console_dialogs.h"
+#include "installer/unattended/console_log.h"
+#include "installer/unattended/options.h"
+#include "installer/unattended/practice_choice.h"
+#include "model/template_folders.h"
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+namespace zz {
+namespace {
+
+// Nobody watches the document being read.
+class NoPayloadProgress final : public PayloadProgress {
+public:
+    void SetProgressMax(int64_t) override {}
+    void SetProgressPosition(int64_t) override {}
+    void AdvanceProgress(int64_t) override {}
+};
+
+// The console view, remembering when the run waits on the insert_template page.
+class UnattendedView final : public ConsoleInstallerView {
+public:
+    using ConsoleInstallerView::ConsoleInstallerView;
+    void ShowPage(int page) override { promptShown_ = page == kInsertTemplatePage; }
+    bool PromptShown() const { return promptShown_; }
+    void ClearPrompt() { promptShown_ = false; }
+
+private:
+    bool promptShown_ = false;
+};
+
+// The answer a person would give on the insert_template page: the template goes into the
+// -promptfolder folder, or is skipped and counted when there is none.
+void PlacePromptTemplate(TInstallerEngine& engine, const UnattendedOptions& options) {
+    TOVTemplate* item = engine.PromptTemplate();
+    TOVTemplateFolders* dest = engine.DestFolders();
+    if (item != nullptr && dest != nullptr) {
+        if (options.PromptFolder.empty()) {
+            engine.LogError(PromptTemplateSkippedText(item->Name));
+        } else {
+            try {
+                TOVTemplateFolder* folder = dest->FindFolderByName(options.PromptFolder);
+                if (folder == nullptr)
+                    folder = &dest->AddFolder(options.PromptFolder, false);
+                folder->AddTemplate(item->Name, item->GetData(),
+                                    options.Conflict == ConflictPolicy::Overwrite);
+            } catch (const std::exception& error) {
+                engine.LogError(error.what());
+            }
+        }
+    }
+    // Releases the worker whatever happened to the template, or it would wait for ever.
+    engine.Answer().Set();
+}
+
+} // namespace
+
+bool IsUnattendedRun(const CommandLine& commandLine) {
+    return commandLine.HasSwitch("silent", kWindowSwitchChars);
+}
+
+int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostream& errors) {
+    // Everything before the run itself refuses with status 1 and leaves the disk alone.
+    UnattendedOptions options;
+    std::unique_ptr<ConsoleLog> log;
+    try {
+        CheckInstallation();
+        options = ParseUnattendedOptions(commandLine);
+        log = std::make_unique<ConsoleLog>(out, errors, options.LogFile);
+    } catch (const std::exception& error) {
+        errors << ConsoleText(error.what()) << "\n";
+        return UnattendedExitStatus(false, 0);
+    }
+
+    // Declared in this order: the engine stops its worker before the step and the UI thread go.
+    ConsoleDialogs dialogs(options.Conflict, errors);
+    UnattendedView view(*log);
+    QueuedUiThread uiThread;
+    TemplateWorkerStep templateStep(uiThread);
+    TInstallerEngine engine(view, dialogs, uiThread);
+    engine.SetTemplateStep(&templateStep);
+
+    std::vector<TPractice> chosen;
+    try {
+        NoPayloadProgress progress;
+        engine.ReadPatchDocument(ReadInstallerPayload(commandLine, progress));
+        // A damaged element was reported (to standard error) while the rest was read.
+        if (dialogs.ReportedCount() > 0)
+            return UnattendedExitStatus(false, 0);
+        chosen = ChoosePractices(options, ListNamedPractices());
+    } catch (const std::exception& error) {
+        errors << ConsoleText(error.what()) << "\n";
+        return UnattendedExitStatus(false, 0);
+    }
+
+    if (engine.Patch().ShowReadme)
+        log->WriteReadme(engine.Patch().ReadmeText);
+    // From here on every reported text is an error of the run, in its log and its count.
+    dialogs.SetLog(&engine);
+
+    engine.PracticeNext(chosen);
+    for (;;) {
+        uiThread.RunPendingUntil(
+            [&] { return engine.Finished() || engine.Stopped() || view.PromptShown(); });
+        if (!view.PromptShown())
+            break;
+        view.ClearPrompt();
+        PlacePromptTemplate(engine, options);
+    }
+    return UnattendedExitStatus(true, engine.ErrorCount() + log->WriteFailures());
+}
+
+int RunUnattended(const CommandLine& commandLine) {
+    return RunUnattended(commandLine, std::cout, std::cerr);
+}
+
+} // namespace zz
