@@ -1,5 +1,6 @@
 // The run's template step end to end: the real worker on a UI thread this test pumps.
 #include "../support/scripted_dialogs.h"
+#include "../support/template_layout.h"
 #include "installation_fixture.h"
 #include "installer/queued_ui_thread.h"
 #include "installer/template_worker_step.h"
@@ -33,18 +34,7 @@ std::string FolderElement(const std::string& name, const std::string& installMod
 
 // "Folder:name=text,..." in display order.
 std::string Layout(const TOVTemplateFolders& folders) {
-    std::string layout;
-    for (const auto& folder : folders.Folders()) {
-        if (!layout.empty())
-            layout += "|";
-        layout += folder->Name + ":";
-        bool first = true;
-        for (const auto& item : folder->Templates()) {
-            layout += (first ? "" : ",") + item->Name + "=" + item->GetData();
-            first = false;
-        }
-    }
-    return layout;
+    return testing::TemplateLayout(folders, true);
 }
 
 class EngineTemplates : public Installation {

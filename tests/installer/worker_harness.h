@@ -9,6 +9,7 @@
 #include "platform/error.h"
 
 #include "../support/scripted_dialogs.h"
+#include "../support/template_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -155,18 +156,7 @@ inline TOVTemplateFolder& AddFolder(TOVTemplateFolders& folders, const std::stri
 
 // "Folder:name=text,name=text|Folder:..." in display order.
 inline std::string Layout(const TOVTemplateFolders& folders) {
-    std::string layout;
-    for (const auto& folder : folders.Folders()) {
-        if (!layout.empty())
-            layout += "|";
-        layout += folder->Name + ":";
-        bool first = true;
-        for (const auto& item : folder->Templates()) {
-            layout += (first ? "" : ",") + item->Name + "=" + item->GetData();
-            first = false;
-        }
-    }
-    return layout;
+    return testing::TemplateLayout(folders, true);
 }
 
 } // namespace zz::worker_test

@@ -2,6 +2,7 @@
 #include "model/template_folder.h"
 #include "platform/error.h"
 
+#include "../support/error_of.h"
 #include "../support/recording_sinks.h"
 #include "../support/temp_dir.h"
 
@@ -36,16 +37,7 @@ std::unique_ptr<TOVTemplateFolder> FolderOf(std::string_view names, std::string 
     return folder;
 }
 
-// Expects a call to raise exactly type E (not a subclass of it, nor a base) with message.
-template <typename E, typename F> void ExpectError(F&& call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const Exception& error) {
-        EXPECT_EQ(typeid(error), typeid(E)) << typeid(error).name();
-        EXPECT_EQ(error.what(), message);
-    }
-}
+using testing::ExpectError;
 
 TEST(TemplateFolder, NamedAfterItsDirectory) {
     struct Case {

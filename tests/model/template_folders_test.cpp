@@ -3,8 +3,10 @@
 #include "model/template_folders.h"
 #include "platform/error.h"
 
+#include "../support/error_of.h"
 #include "../support/recording_sinks.h"
 #include "../support/temp_dir.h"
+#include "../support/template_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +17,11 @@
 namespace zz {
 namespace {
 
-template <typename E, typename F> void ExpectError(F&& call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const Exception& error) {
-        EXPECT_EQ(typeid(error), typeid(E)) << typeid(error).name();
-        EXPECT_EQ(error.what(), message);
-    }
-}
+using testing::ExpectError;
 
 // "(main):a,b|Forms:c" for the folders and their templates.
 std::string Layout(const TOVTemplateFolders& folders) {
-    std::string layout;
-    for (const auto& folder : folders.Folders()) {
-        if (!layout.empty())
-            layout += "|";
-        layout += folder->Name + ":";
-        for (const auto& item : folder->Templates())
-            layout += (layout.back() == ':' ? "" : ",") + item->Name;
-    }
-    return layout;
+    return testing::TemplateLayout(folders, false);
 }
 
 std::vector<int> FolderPositions(const TOVTemplateFolders& folders) {

@@ -2,6 +2,7 @@
 #include "model/template_folders.h"
 
 #include "../support/scripted_dialogs.h"
+#include "../support/template_layout.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -23,15 +24,7 @@ void ExpectParseError(ScriptedDialogs& dialogs, const std::string& message) {
 }
 
 std::string Layout(const TOVTemplateFolders& folders) {
-    std::string layout;
-    for (const auto& folder : folders.Folders()) {
-        if (!layout.empty())
-            layout += "|";
-        layout += folder->Name + ":";
-        for (const auto& item : folder->Templates())
-            layout += (layout.back() == ':' ? "" : ",") + item->Name + "=" + item->GetData();
-    }
-    return layout;
+    return testing::TemplateLayout(folders, true);
 }
 
 std::string Template(const char* name, const char* base64) {

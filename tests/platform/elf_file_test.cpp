@@ -20,13 +20,8 @@ using testing::Put32;
 using testing::Put64;
 using testing::Put8;
 using testing::Quote;
+using testing::ReadResource;
 using testing::TempDir;
-
-std::string ReadResource(const std::string& path, const ResourceName& type,
-                         const ResourceName& name) {
-    std::unique_ptr<Stream> stream = OpenResource(path, type, name);
-    return ReadRest(*stream);
-}
 
 bool HaveBinutils() {
     return !testing::FindTool({"readelf"}).empty() && !testing::FindTool({"objcopy"}).empty();

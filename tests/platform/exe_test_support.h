@@ -4,6 +4,7 @@
 
 #include "../support/temp_dir.h"
 #include "platform/byte_reader.h"
+#include "platform/exe_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,13 @@
 #include <zlib.h>
 
 namespace zz::testing {
+
+// The whole data of a resource, read through the stream the resource layer hands out.
+inline std::string ReadResource(const std::string& path, const ResourceName& type,
+                                const ResourceName& name) {
+    std::unique_ptr<Stream> stream = OpenResource(path, type, name);
+    return ReadRest(*stream);
+}
 
 inline std::string Fixture(const std::string& name) {
     return std::string(ZIZODUZ_FIXTURES) + "/exe_resources/" + name;

@@ -15,13 +15,8 @@ using testing::Damage;
 using testing::Fixture;
 using testing::Put16;
 using testing::Put32;
+using testing::ReadResource;
 using testing::TempDir;
-
-std::string ReadResource(const std::string& path, const ResourceName& type,
-                         const ResourceName& name) {
-    std::unique_ptr<Stream> stream = OpenResource(path, type, name);
-    return ReadRest(*stream);
-}
 
 TEST(PeResources, PayloadOfPe32AndPe32PlusIsTheDocument) {
     const std::string document = testing::ReadBytes(Fixture("document.xml"));
