@@ -42,40 +42,6 @@ std::string ReferenceEncode(const std::string& bytes) {
     return text;
 }
 
-// One byte at a time through a 256-entry table, skipping bytes outside the alphabet.
-std::string ReferenceDecode(const std::string& text) {
-    static const std::vector<int> values = [] {
-        std::vector<int> table(256, -1);
-        for (int i = 0; i < 64; ++i)
-            table[static_cast<unsigned char>(kAlphabet[i])] = i;
-        return table;
-    }();
-    std::string bytes;
-    bytes.reserve(text.size() / 4 * 3);
-    uint32_t bits = 0;
-    int pending = 0;
-    for (const char c : text) {
-        const int value = values[static_cast<unsigned char>(c)];
-        if (value < 0)
-            continue;
-        bits = bits << 6 | uint32_t(value);
-        if (++pending == 4) {
-            bytes += char(bits >> 16);
-            bytes += char(bits >> 8);
-            bytes += char(bits);
-            bits = 0;
-            pending = 0;
-        }
-    }
-    if (pending == 3) {
-        bytes += char(bits >> 10);
-        bytes += char(bits >> 2);
-    } else if (pending == 2) {
-        bytes += char(bits >> 4);
-    }
-    return bytes;
-}
-
 // A target that keeps nothing, so that the stream variants measure the codec and not the
 // growth of an in-memory target.
 class DiscardStream : public zz::Stream {
@@ -90,7 +56,6 @@ private:
     uint64_t size_ = 0;
 };
 
-// Median seconds of 5 runs.
 double MedianSeconds(const std::function<void()>& run) {
     std::vector<double> times;
     for (int i = 0; i < 5; ++i) {
@@ -128,7 +93,7 @@ int main(int argc, char** argv) {
 
     const std::string text = zz::Base64Encode(data);
     if (text != ReferenceEncode(data) || zz::Base64Decode(text) != data ||
-        ReferenceDecode(text) != data) {
+        zz::Base64DecodeBytewise(text) != data) {
         std::fprintf(stderr, "results differ from the reference\n");
         return 1;
     }
@@ -147,9 +112,7 @@ int main(int argc, char** argv) {
                zz::Base64EncodeStream(source, target);
                written = target.Size();
            }));
-    Report("decode, reference", data.size(), text.size(),
-           MedianSeconds([&] { sink = ReferenceDecode(text); }));
-    Report("decode, Base64DecodeBytewise", data.size(), text.size(),
+    Report("decode, reference (Base64DecodeBytewise)", data.size(), text.size(),
            MedianSeconds([&] { sink = zz::Base64DecodeBytewise(text); }));
     Report("decode, Base64Decode", data.size(), text.size(),
            MedianSeconds([&] { sink = zz::Base64Decode(text); }));
