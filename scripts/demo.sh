@@ -1,28 +1,160 @@
 #!/usr/bin/env bash
-# The main job on the bundled example: builds the program, turns examples/patch.xml into a
-# patch executable, and extracts the document back out of it with no display.
+# The main job on the bundled example, as an administrator would run it from a script on a
+# machine without a display:
+#   1. lays out an example Orvento installation with two practices in a temporary directory
+#      (scripts/make_example_install.sh), installs examples/patch.xml into both practices with
+#      `zizoduz -xml ... -silent`, and shows what changed;
+#   2. turns the same document into a patch executable, extracts the document back out of it,
+#      and installs from the executable itself into one practice of a fresh installation.
+# Nothing outside the temporary directory is touched: the registry store, the start menu
+# folders and HOME of every run lie inside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIZODUZ_GUI=ON >/dev/null
-cmake --build build
+heading() { printf '\n==== %s\n\n' "$*"; }
+step() { printf '\n-- %s\n' "$*"; }
+
+# Lays out a fresh example installation in $work/NAME and keeps a copy of it as it was in
+# $work/NAME.before, so that the changes can be shown afterwards.
+new_installation() {
+    scripts/make_example_install.sh "$work/$1" >/dev/null
+    cp -a "$work/$1" "$work/$1.before"
+}
+
+# Runs a command in the environment of an installation (its env.sh), with no display, in the
+# installation's directory; returns the command's exit status.
+run_in() { # NAME COMMAND...
+    local dir=$work/$1
+    shift
+    (
+        # shellcheck source=/dev/null
+        . "$dir/env.sh"
+        unset DISPLAY WAYLAND_DISPLAY
+        cd "$dir"
+        exec "$@"
+    )
+}
+
+# The files under a directory, relative and sorted.
+files_under() {
+    (cd "$1" && find . -type f ! -name env.sh | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+# What a run did to an installation: every file added, changed or removed.
+show_changes() { # NAME
+    local before=$work/$1.before after=$work/$1 path
+    while IFS= read -r path; do
+        if [ ! -e "$before/$path" ]; then
+            echo "  added    $path"
+        elif [ ! -e "$after/$path" ]; then
+            echo "  removed  $path"
+        elif ! cmp -s "$before/$path" "$after/$path"; then
+            echo "  changed  $path"
+        fi
+    done < <({ files_under "$before" && files_under "$after"; } | LC_ALL=C sort -u)
+}
+
+# A text file of an installation before and after the run, as a unified diff without the
+# CR of its CR LF line ends.
+show_diff() { # NAME PATH
+    diff -u --label "$2 (before)" --label "$2 (after)" \
+        <(tr -d '\r' <"$work/$1.before/$2") <(tr -d '\r' <"$work/$1/$2") || true
+}
+
+# The exit status with its meaning for whoever reads the output.
+show_status() {
+    case $1 in
+    0) echo "exit status 0: the run finished without errors" ;;
+    2) echo "exit status 2: the run finished with errors (see the last log line)" ;;
+    *) echo "exit status $1: the run could not start and wrote nothing" ;;
+    esac
+}
+
+build() {
+    heading "Build"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIZODUZ_GUI=ON >/dev/null
+    cmake --build build
+    exe=$PWD/build/zizoduz
+}
+
+install_from_document() {
+    heading "Part 1: install examples/patch.xml into every practice of an example installation"
+    new_installation example
+    echo "The example installation ($work/example), files only:"
+    files_under "$work/example" | sed 's/^/  /'
+    echo
+    echo "Its environment (env.sh), so that the run finds it and touches nothing else:"
+    sed 's/^/  /' "$work/example/env.sh"
+
+    step "zizoduz -xml examples/patch.xml -silent -practice '*' -promptfolder Wards -log install.log"
+    echo "(standard output: the patch's readme, then the log lines as the run writes them)"
+    echo
+    local status=0
+    run_in example "$exe" -xml "$PWD/examples/patch.xml" -silent -practice '*' \
+        -promptfolder Wards -log "$work/logs/install.log" || status=$?
+    echo
+    show_status "$status"
+    echo "The log file holds the same lines, each with its local time:"
+    head -n 2 "$work/logs/install.log" | sed 's/^/  /'
+    echo "  ..."
+    tail -n 1 "$work/logs/install.log" | sed 's/^/  /'
+
+    heading "What changed"
+    show_changes example
+
+    step "ovmain.ini of each practice: the patch's keys merged, every other line kept"
+    show_diff example ovdata/ovmain.ini
+    show_diff example ovdata/branch2/ovmain.ini
+
+    step "Templates: \"Form(scanning)\" is replaced as a whole, the prompt template goes to Wards"
+    echo "default practice (ovdata/labels):"
+    files_under "$work/example/ovdata/labels" | sed 's/^/  /'
+    echo "branch2 (ovdata/branch2/labels; the folder \"Form(scanning)\" is new there):"
+    files_under "$work/example/ovdata/branch2/labels" | sed 's/^/  /'
+    echo "the new template \"Ward label\":"
+    tr -d '\r' <"$work/example/ovdata/labels/2_Wards/3_Ward label.txt" | sed 's/^/  /'
+    echo "The templates as they were before the run, the dropped ones included, are kept in"
+    echo "each practice's backup/labels_<date>.xml."
+
+    step "The start menu entry (a launcher entry in the all-users programs folder)"
+    local entry="$work/example/share/applications/Wrenfield/Orvento/Label check.desktop"
+    sed 's/^/  /' "$entry"
+    if desktop-file-validate "$entry"; then
+        echo "desktop-file-validate: no complaints"
+    else
+        echo "desktop-file-validate: see its complaints above"
+    fi
+}
+
+install_from_executable() {
+    heading "Part 2: the same patch as a patch executable"
+    python3 scripts/make_rsrc.py examples/patch.xml "$work/patch.rsrc"
+    cp "$exe" "$work/patch"
+    objcopy --add-section .rsrc="$work/patch.rsrc" --set-section-flags .rsrc=readonly "$work/patch"
+    echo "patch executable: $work/patch, carrying the compressed document in its section:"
+    readelf --section-headers --wide "$work/patch" | grep -F .rsrc
+
+    step "patch -extractxml patch -o extracted.xml"
+    env -u DISPLAY -u WAYLAND_DISPLAY "$work/patch" -extractxml "$work/patch" \
+        -o "$work/extracted.xml"
+    # The extractor ends every line, the last one too, with CR LF.
+    { cat examples/patch.xml && printf '\r\n'; } | cmp - "$work/extracted.xml"
+    echo "extracted.xml equals examples/patch.xml followed by CR LF"
+
+    step "patch -silent -practice branch2 -promptfolder \"Ward labels\" (a fresh installation)"
+    new_installation second
+    local status=0
+    run_in second "$work/patch" -silent -practice branch2 -promptfolder "Ward labels" ||
+        status=$?
+    echo
+    show_status "$status"
+    step "What changed (only branch2, the client directory and the start menu)"
+    show_changes second
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-echo "== make a patch executable from examples/patch.xml"
-python3 scripts/make_rsrc.py examples/patch.xml "$work/patch.rsrc"
-cp build/zizoduz "$work/patch"
-objcopy --add-section .rsrc="$work/patch.rsrc" --set-section-flags .rsrc=readonly "$work/patch"
-readelf --section-headers --wide "$work/patch" | grep -F .rsrc
-
-echo "== extract its document: patch -extractxml patch -o extracted.xml (no display)"
-env -u DISPLAY -u WAYLAND_DISPLAY "$work/patch" -extractxml "$work/patch" -o "$work/extracted.xml"
-sed 's/\r$//' "$work/extracted.xml"
-echo
-
-echo "== compare with the example (the extractor ends every line, the last one too, with CR LF)"
-{ cat examples/patch.xml; printf '\r\n'; } | cmp - "$work/extracted.xml"
-echo "extracted.xml equals examples/patch.xml followed by CR LF"
+build
+install_from_document
+install_from_executable
