@@ -14,7 +14,8 @@
 # and writes DIR/env.sh, the environment a run needs so that it finds this installation and
 # touches nothing outside DIR. The same assignments go to standard output, so either
 #   . DIR/env.sh     or     eval "$(scripts/make_example_install.sh DIR)"
-# prepares a shell. Files the product reads on Windows are written with CR LF line ends.
+# prepares a shell. Files the product reads on Windows are written with CR LF line ends, ini
+# files in Windows-1252.
 #
 # Usage: scripts/make_example_install.sh DIR     (DIR must be missing or empty)
 set -euo pipefail
@@ -30,6 +31,19 @@ crlf_file() {
     shift
     mkdir -p "$(dirname "$file")"
     printf '%s\r\n' "$@" >"$file"
+}
+
+# Writes an ini file as the product keeps it on Windows: Windows-1252 text with CR LF line
+# ends. Paths in it are read back as Windows-1252, so a directory name with "Ä" must be the
+# byte 0xC4 there, not its UTF-8 form.
+ini_file() {
+    local file=$1
+    shift
+    mkdir -p "$(dirname "$file")"
+    if ! printf '%s\r\n' "$@" | iconv -f UTF-8 -t WINDOWS-1252 >"$file"; then
+        echo "$0: $file: a text has characters that Windows-1252 lacks" >&2
+        exit 1
+    fi
 }
 
 # Writes printf-style bytes (octal escapes allowed) into the file, creating its directory.
@@ -63,11 +77,11 @@ make_registry() {
 # The client directory: the product's programs and the ini files that name each practice's
 # OVDATA and templates directories.
 make_client() {
-    crlf_file "$client/ovmain.ini" \
+    ini_file "$client/ovmain.ini" \
         "[Orvento]" \
         "DBLocation=$root/ovdata" \
         "LabelsDir=$root/ovdata/labels"
-    crlf_file "$client/ovmain.branch2.ini" \
+    ini_file "$client/ovmain.branch2.ini" \
         "[Orvento]" \
         "DBLocation=$root/ovdata/branch2" \
         "LabelsDir=$root/ovdata/branch2/labels"
@@ -78,7 +92,7 @@ make_client() {
 
 # One practice's main settings file, with keys the example patch changes, adds or leaves.
 make_default_ovmain() {
-    crlf_file "$root/ovdata/ovmain.ini" \
+    ini_file "$root/ovdata/ovmain.ini" \
         "; Orvento practice settings" \
         "[Orvento]" \
         "PracticeName=Harbour Street Surgery" \
@@ -96,7 +110,7 @@ make_default_ovmain() {
 
 make_branch2_ovmain() {
     # No [Printing] section and no LabelCopies key: the patch adds them.
-    crlf_file "$root/ovdata/branch2/ovmain.ini" \
+    ini_file "$root/ovdata/branch2/ovmain.ini" \
         "[Orvento]" \
         "PracticeName=Harbour Street Surgery - Mill Lane branch" \
         "LabelPrinter=Zebra GK420d" \
@@ -210,6 +224,11 @@ main() {
     # Absolute paths: they go into the registry and ini files.
     root=$(cd "$1" && pwd -P)
     client="$root/Program Files/Orvento"
+    # The paths go into Windows-1252 ini files; refuse before anything is written.
+    if ! printf '%s' "$root" | iconv -f UTF-8 -t WINDOWS-1252 >/dev/null 2>&1; then
+        echo "$0: $root: the path has characters that Windows-1252 lacks" >&2
+        exit 1
+    fi
 
     mkdir -p "$root/windows"
     make_registry
