@@ -8,6 +8,7 @@ usage:
                                      (script, scriptdata, scripttemplate, file, template), each
                                      into a file DIR/<n>, and "kind<TAB>name<TAB>n" lines into
                                      DIR/index
+  patch_parts.py readme PATCH        the readme text
   patch_parts.py shortcuts PATCH     the text of each shortcut line, one a line
   patch_parts.py templates FILE      "folder<TAB>template" for each template of a document or
                                      backup file (the main folder's name is empty)
@@ -97,6 +98,8 @@ def main(argv):
         print_entries(ini_entries(root.findtext("ovdata/ovmainini") or ""))
     elif command == "extract" and len(argv) == 4:
         extract(root, argv[3])
+    elif command == "readme":
+        print(root.findtext("readme") or "")
     elif command == "shortcuts":
         for add in root.iter("add"):
             print(add.text or "")

@@ -44,8 +44,9 @@ python3 "$parts" ini "$patch" >"$work/patch-ini.tsv"
 # same_bytes FILE KIND NAME: the file holds exactly what the patch carries for that element.
 same_bytes() {
     local number
-    number=$(awk -F '\t' -v k="$2" -v n="$3" '$1 == k && $2 == n { print $3; exit }' \
-        "$patch_data/index")
+    # Through the environment: awk -v would read the backslashes of names as escapes.
+    number=$(KIND=$2 NAME=$3 awk -F '\t' \
+        '$1 == ENVIRON["KIND"] && $2 == ENVIRON["NAME"] { print $3; exit }' "$patch_data/index")
     [ -n "$number" ] && [ -f "$1" ] && cmp -s "$patch_data/$number" "$1"
 }
 
@@ -83,8 +84,9 @@ tree_digest() {
 # The value of key in section of an ini listing ("section<TAB>key<TAB>value" lines); fails
 # when the key is not listed.
 ini_value() { # LISTING SECTION KEY
-    awk -F '\t' -v s="$2" -v k="$3" 'tolower($1) == tolower(s) && tolower($2) == tolower(k) {
-        print $3; found = 1; exit } END { exit !found }' "$1"
+    SECTION=$2 KEY=$3 awk -F '\t' 'tolower($1) == tolower(ENVIRON["SECTION"]) &&
+        tolower($2) == tolower(ENVIRON["KEY"]) { print $3; found = 1; exit }
+        END { exit !found }' "$1"
 }
 
 # True when no line of the file matches the extended regular expression.
@@ -142,8 +144,9 @@ check_updated() {
     check "log has no error line" no_line_matches '^ERROR : ' "$work/log.txt"
     check "standard output ends with the log's lines" \
         cmp -s "$work/log.txt" <(tail -n "$(wc -l <"$work/log.txt")" "$dir.out")
+    python3 "$parts" readme "$patch" >"$work/readme.txt"
     check "standard output starts with the readme" \
-        grep -Fqx 'Orvento labels update 2024-03' <(head -n 1 "$dir.out")
+        cmp -s "$work/readme.txt" <(head -n "$(wc -l <"$work/readme.txt")" "$dir.out")
     check "nothing on standard error" test ! -s "$dir.err"
 
     local label ovdata
@@ -216,6 +219,9 @@ EOF
         same_bytes "$client/ovutil.dll" file '%CLIENTDIR%\ovutil.dll'
     check "other client files left alone" cmp -s "$before/Program Files/Orvento/orvento.exe" \
         "$client/orvento.exe"
+    # Registering has no counterpart here: the line stays, the launch is skipped.
+    check "log: the client file saved, then registered" \
+        grep -Fqx Registering <(grep -Fx -A1 "Saving $client/ovutil.dll" "$work/log.txt")
 
     # The shortcut: the link folder is the all-users programs folder; the target is taken as
     # the patch gives it, with the document's "\" as the native separator.
@@ -223,6 +229,8 @@ EOF
     target=$(python3 "$parts" shortcuts "$patch" | head -n 1 | cut -d, -f2)
     target=${target//\\//}
     check "launcher entry written" test -f "$entry"
+    check "log: the shortcut created" grep -Fqx \
+        "Creating shortcut \"${entry%.desktop}\" -> \"$target\"." "$work/log.txt"
     check "launcher entry names \"Label check\"" grep -Fqx 'Name=Label check' "$entry"
     check "launcher entry runs the patch's target" grep -Fqx "Exec=\"$target\"" "$entry"
     if command -v desktop-file-validate >/dev/null; then
