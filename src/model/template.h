@@ -10,6 +10,7 @@
 namespace zz {
 
 class TOVTemplateFolder;
+class TemplateUpdateDisk;
 
 // Where a template's text stands against the disk.
 enum class TemplateState {
@@ -80,6 +81,10 @@ public:
     std::string Status;              // message of the last disk update
 
 private:
+    friend class TOVTemplateFolder;
+    // UpdateOnDisk(currentPath) against disk.
+    void UpdateOnDisk(const std::string& currentPath, TemplateUpdateDisk& disk);
+
     std::string data_;
     bool dataLoaded_ = false; // data_ holds the text (read, given or set)
 };

@@ -37,12 +37,16 @@ bool SameDiskEntry(std::string_view a, std::string_view b) {
     return OsPath(ExcludeTrailingPathDelimiter(a)) == OsPath(ExcludeTrailingPathDelimiter(b));
 }
 
+std::string AsidePath(const std::string& path, int number) {
+    // A leading dot hides the name, and its second character is no underscore: neither
+    // reading nor the clean-up of stale entries takes it.
+    return ExtractFilePath(ExcludeTrailingPathDelimiter(path)) +
+           Format(".zizoduz-aside-%d", number);
+}
+
 bool MoveAside(const std::string& path, std::string& aside) {
-    const std::string directory = ExtractFilePath(ExcludeTrailingPathDelimiter(path));
     for (int number = 1;; ++number) {
-        // A leading dot hides the name, and its second character is no underscore: neither
-        // reading nor the clean-up of stale entries takes it.
-        aside = directory + Format(".zizoduz-aside-%d", number);
+        aside = AsidePath(path, number);
         if (!FileExists(aside) && !DirExists(aside))
             break;
     }

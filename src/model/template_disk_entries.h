@@ -25,6 +25,9 @@ std::vector<std::string> ListEntryNames(std::string_view directory, std::string_
 // that does not exist finds an entry that differs only in letter case).
 bool SameDiskEntry(std::string_view a, std::string_view b);
 
+// The number-th name (from 1) that MoveAside tries for the entry at path.
+std::string AsidePath(const std::string& path, int number);
+
 // Moves the entry at path to a free name in the same directory that is neither read nor
 // cleaned up as a template or folder. Returns true with the new path in aside; false (with
 // errno set and aside holding the name tried) when the move failed.

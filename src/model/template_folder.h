@@ -15,6 +15,7 @@
 namespace zz {
 
 class TWFXMLNode;
+class TemplateUpdateDisk;
 
 // An owning list of templates in display order.
 using TTemplateList = std::vector<std::unique_ptr<TOVTemplate>>;
@@ -126,9 +127,9 @@ public:
 
 private:
     friend class TOVTemplateFolders;
-    // UpdateOnDisk for a directory that now lies at currentDirectory (moved out of another
-    // folder's way); removeDirectory deletes a leftover directory at the target.
-    void UpdateOnDisk(const std::string& currentDirectory, const DirectoryRemover& removeDirectory);
+    // UpdateOnDisk against disk for a directory that now lies at currentDirectory (moved out
+    // of another folder's way).
+    void UpdateOnDisk(const std::string& currentDirectory, TemplateUpdateDisk& disk);
     // Index in Templates, or -1.
     int IndexOf(const TOVTemplate& item) const;
     // Inserts a template at index and makes this its folder.

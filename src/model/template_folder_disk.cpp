@@ -1,11 +1,11 @@
 // Reading one template folder from its directory and writing it back.
 #include "model/template_disk_entries.h"
 #include "model/template_folder.h"
+#include "model/template_update_disk.h"
 #include "platform/error.h"
 #include "platform/file_attributes.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/system_info.h"
 #include "platform/text.h"
 #include "platform/trash.h"
 
@@ -16,14 +16,14 @@ namespace {
 constexpr int kFirstNumber = 1;
 constexpr int kLastNumber = 9;
 
-[[noreturn]] void ThrowTemplateRenameError(const std::string& from, const std::string& to) {
-    const std::string error = LastErrorText();
+[[noreturn]] void ThrowTemplateRenameError(const std::string& from, const std::string& to,
+                                           const std::string& error) {
     throw Exception(Format("Unable to rename template from \"%s\" to \"%s\". Error : %s",
                            from.c_str(), to.c_str(), error.c_str()));
 }
 
-[[noreturn]] void ThrowFolderRenameError(const std::string& from, const std::string& to) {
-    const std::string error = LastErrorText();
+[[noreturn]] void ThrowFolderRenameError(const std::string& from, const std::string& to,
+                                         const std::string& error) {
     throw Exception(Format("Unable to rename template folder from \"%s\" to \"%s\". Error : %s",
                            from.c_str(), to.c_str(), error.c_str()));
 }
@@ -35,21 +35,26 @@ void TOVTemplate::UpdateOnDisk() {
 }
 
 void TOVTemplate::UpdateOnDisk(const std::string& currentPath) {
+    LiveTemplateDisk disk(DeleteToRecycleBin);
+    UpdateOnDisk(currentPath, disk);
+}
+
+void TOVTemplate::UpdateOnDisk(const std::string& currentPath, TemplateUpdateDisk& disk) {
     const std::string target = GetTargetPath();
     if (State == TemplateState::New || State == TemplateState::Modified) {
         const std::string& data = GetData();
-        if (FileExists(target) && ReadWholeFile(target) == data)
+        if (disk.FileExists(target) && disk.ReadFile(target) == data)
             return;
         // Written whole and renamed into place: an interrupted update leaves the old text
         // or the new one, never a part.
-        WriteWholeFile(target, data);
+        disk.WriteFile(target, data);
         Status = (State == TemplateState::New ? "Added/Moved " : "Updated ") + target;
         return;
     }
     if (FileName.empty() || SameText(ExtractFileName(currentPath), GetTargetFileName()))
         return;
-    if (!MoveFileReplacing(currentPath, target))
-        ThrowTemplateRenameError(currentPath, target);
+    if (!disk.Move(currentPath, target))
+        ThrowTemplateRenameError(currentPath, target, disk.LastError());
     Status = Format("Renamed \"%s\" to \"%s\"", currentPath.c_str(), target.c_str());
 }
 
@@ -81,11 +86,12 @@ std::string TOVTemplateFolder::GetCurrentDirectory() const {
 }
 
 void TOVTemplateFolder::UpdateOnDisk() {
-    UpdateOnDisk(GetCurrentDirectory(), DeleteToRecycleBin);
+    LiveTemplateDisk disk(DeleteToRecycleBin);
+    UpdateOnDisk(GetCurrentDirectory(), disk);
 }
 
 void TOVTemplateFolder::UpdateOnDisk(const std::string& currentDirectory,
-                                     const DirectoryRemover& removeDirectory) {
+                                     TemplateUpdateDisk& disk) {
     // Without a templates directory every path would be relative to the working directory.
     if (ParentDirectory.empty())
         throw Exception(Format("The template folder \"%s\" has no templates directory to be "
@@ -94,12 +100,12 @@ void TOVTemplateFolder::UpdateOnDisk(const std::string& currentDirectory,
     const std::string target = GetFullPath();
     // The main folder is the templates directory itself and is never renamed.
     const bool rename = !IsMain && !DiskDirName.empty() && DiskDirName != GetDirName();
-    const bool moveExisting = rename && DirExists(currentDirectory);
+    const bool moveExisting = rename && disk.DirExists(currentDirectory);
 
     // A directory that is about to be renamed into place is not created first.
     bool created = false;
-    if (!IsMain && !moveExisting && !DirExists(target)) {
-        if (!CreateDir(target))
+    if (!IsMain && !moveExisting && !disk.DirExists(target)) {
+        if (!disk.CreateDir(target))
             throw Exception("Unable to create the template folder " + target);
         created = true;
         Status = "Created directory " + target;
@@ -107,27 +113,25 @@ void TOVTemplateFolder::UpdateOnDisk(const std::string& currentDirectory,
 
     if (rename) {
         const std::string oldPath = currentDirectory;
-        if (moveExisting && SameDiskEntry(oldPath, target)) {
+        if (moveExisting && disk.SameEntry(oldPath, target)) {
             // Only the letter case changes: the target is the directory itself, which must
             // not be deleted. Through a free name, so that file systems that ignore letter
             // case take the new spelling too.
             std::string aside;
-            if (!MoveAside(oldPath, aside))
-                ThrowFolderRenameError(oldPath, target);
-            if (!MoveFileReplacing(aside, target)) {
-                const std::string error = LastErrorText();
-                (void)MoveFileReplacing(aside, oldPath);
-                throw Exception(
-                    Format("Unable to rename template folder from \"%s\" to \"%s\". Error : %s",
-                           oldPath.c_str(), target.c_str(), error.c_str()));
+            if (!disk.MoveAside(oldPath, aside))
+                ThrowFolderRenameError(oldPath, target, disk.LastError());
+            if (!disk.Move(aside, target)) {
+                const std::string error = disk.LastError();
+                (void)disk.Move(aside, oldPath);
+                ThrowFolderRenameError(oldPath, target, error);
             }
         } else {
             // A leftover directory under the new name goes to the recycle bin; one made just
             // now is replaced by the rename.
-            if (!created && DirExists(target))
-                (void)removeDirectory(target);
-            if (!MoveFileReplacing(oldPath, target))
-                ThrowFolderRenameError(oldPath, target);
+            if (!created && disk.DirExists(target))
+                (void)disk.RemoveDirectory(target);
+            if (!disk.Move(oldPath, target))
+                ThrowFolderRenameError(oldPath, target, disk.LastError());
         }
         Status = Format("Rename directory \"%s\" to \"%s\"", oldPath.c_str(), target.c_str());
     }
@@ -152,33 +156,31 @@ void TOVTemplateFolder::UpdateOnDisk(const std::string& currentDirectory,
         // first; its text lives only in that file.
         for (size_t j = i + 1; j < count; ++j) {
             if (current[j].empty() || templates_[j]->State != TemplateState::OnDisk ||
-                !SameDiskEntry(current[j], itemTarget) ||
-                (!current[i].empty() && SameDiskEntry(current[i], current[j])))
+                !disk.SameEntry(current[j], itemTarget) ||
+                (!current[i].empty() && disk.SameEntry(current[i], current[j])))
                 continue;
             std::string aside;
-            if (!MoveAside(current[j], aside))
-                ThrowTemplateRenameError(current[j], aside);
+            if (!disk.MoveAside(current[j], aside))
+                ThrowTemplateRenameError(current[j], aside, disk.LastError());
             current[j] = aside;
         }
-        item.UpdateOnDisk(current[i].empty() ? item.GetCurrentPath() : current[i]);
+        item.UpdateOnDisk(current[i].empty() ? item.GetCurrentPath() : current[i], disk);
     }
 
     // Stale files: every numbered-looking text file that no template is written to.
     std::vector<std::string> stale;
-    for (const std::string& name : ListEntryNames(target, "?_*.txt", EntryKind::Files, false)) {
+    for (const std::string& name : disk.ListNames(target, "?_*.txt", EntryKind::Files, false)) {
         bool wanted = false;
         for (const auto& item : templates_)
             wanted = wanted || SameText(name, item->GetTargetFileName());
         if (!wanted)
             stale.push_back(IncludeTrailingPathDelimiter(target) + name);
     }
-    for (const std::string& path : stale) {
-        (void)SetDosAttributes(path, kFileAttributeNormal);
-        (void)DeleteFile(path);
-    }
+    for (const std::string& path : stale)
+        (void)disk.DeleteFile(path);
 
-    (void)SetDosAttributes(target,
-                           kFileAttributeDirectory | (ReadOnly ? kFileAttributeReadOnly : 0));
+    (void)disk.SetAttributes(target,
+                             kFileAttributeDirectory | (ReadOnly ? kFileAttributeReadOnly : 0));
 }
 
 } // namespace zz

@@ -13,6 +13,7 @@
 namespace zz {
 
 class Dialogs;
+class TemplateUpdateDisk;
 
 // An owning list of folders in display order.
 using TFolderList = std::vector<std::unique_ptr<TOVTemplateFolder>>;
@@ -100,6 +101,12 @@ public:
     // Writes the model to Directory: positions, folder directories, template files; stale
     // numbered directories go to the recycle bin.
     void UpdateOnDisk();
+    // What UpdateOnDisk would do, one line per disk operation in its order, changing nothing
+    // on disk: "Would create directory %s", "Would rename directory \"%s\" to \"%s\"",
+    // "Would move to the recycle bin %s", "Would add %s", "Would update %s",
+    // "Would rename \"%s\" to \"%s\"", "Would delete %s". Applies the desired positions and
+    // the numbering first, as UpdateOnDisk does, and raises the errors it would raise.
+    std::vector<std::string> PreviewUpdateOnDisk();
 
     // The template_folders element: an escaped comment when not empty, every folder, then
     // extraXml unchanged.
@@ -117,6 +124,8 @@ public:
     DirectoryRemover RecycleDirectory;  // deletes directories for UpdateOnDisk (the recycle bin)
 
 private:
+    // UpdateOnDisk against disk.
+    void UpdateOnDisk(TemplateUpdateDisk& disk);
     // Raises the limit and the duplicate-name errors of adding a folder named name.
     void CheckCanAddFolder(std::string_view name) const;
     // Index in Folders, or -1.

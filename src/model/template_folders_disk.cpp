@@ -2,11 +2,11 @@
 #include "model/template_backup.h"
 #include "model/template_disk_entries.h"
 #include "model/template_folders.h"
+#include "model/template_update_disk.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/locale_time.h"
 #include "platform/paths.h"
-#include "platform/system_info.h"
 #include "platform/text.h"
 #include "platform/trash.h"
 
@@ -103,6 +103,11 @@ void TOVTemplateFolders::SetPositionsByDesiredPositions() {
 }
 
 void TOVTemplateFolders::UpdateOnDisk() {
+    LiveTemplateDisk disk(RecycleDirectory);
+    UpdateOnDisk(disk);
+}
+
+void TOVTemplateFolders::UpdateOnDisk(TemplateUpdateDisk& disk) {
     if (Directory.empty())
         throw Exception("The template folders have no templates directory to be written to.");
     SetPositionsByDesiredPositions();
@@ -121,12 +126,12 @@ void TOVTemplateFolders::UpdateOnDisk() {
             // way first, or its templates would go to the recycle bin as a leftover.
             const std::string target = folder.GetFullPath();
             for (size_t j = i + 1; j < count; ++j) {
-                if (current[j].empty() || !SameDiskEntry(current[j], target) ||
-                    (!current[i].empty() && SameDiskEntry(current[i], current[j])))
+                if (current[j].empty() || !disk.SameEntry(current[j], target) ||
+                    (!current[i].empty() && disk.SameEntry(current[i], current[j])))
                     continue;
                 std::string aside;
-                if (!MoveAside(current[j], aside)) {
-                    const std::string error = LastErrorText();
+                if (!disk.MoveAside(current[j], aside)) {
+                    const std::string error = disk.LastError();
                     throw Exception(
                         Format("Unable to rename template folder from \"%s\" to \"%s\". Error : %s",
                                current[j].c_str(), aside.c_str(), error.c_str()));
@@ -134,12 +139,11 @@ void TOVTemplateFolders::UpdateOnDisk() {
                 current[j] = aside;
             }
         }
-        folder.UpdateOnDisk(current[i].empty() ? folder.GetCurrentDirectory() : current[i],
-                            RecycleDirectory);
+        folder.UpdateOnDisk(current[i].empty() ? folder.GetCurrentDirectory() : current[i], disk);
     }
 
     std::vector<std::string> stale;
-    for (const std::string& name : ListEntryNames(Directory, "?_*", EntryKind::Directories, true)) {
+    for (const std::string& name : disk.ListNames(Directory, "?_*", EntryKind::Directories, true)) {
         const bool wanted = std::any_of(folders_.begin(), folders_.end(), [&name](const auto& f) {
             return SameText(name, f->GetDirName());
         });
@@ -147,7 +151,7 @@ void TOVTemplateFolders::UpdateOnDisk() {
             stale.push_back(IncludeTrailingPathDelimiter(Directory) + name);
     }
     for (const std::string& path : stale)
-        (void)RecycleDirectory(path);
+        (void)disk.RemoveDirectory(path);
 }
 
 } // namespace zz

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/template_folders.h"
+#include "platform/paths.h"
 
 #include "../support/temp_dir.h"
 
@@ -49,7 +50,8 @@ protected:
     void UseTestBin(TOVTemplateFolders& folders) {
         folders.RecycleDirectory = [this](std::string_view path) {
             std::error_code error;
-            const std::filesystem::path from(path);
+            // Found as the file layer finds names, as the real bin does.
+            const std::filesystem::path from(OsPath(path));
             std::filesystem::rename(from, scratch / ("trash/" + std::to_string(trashed.size())),
                                     error);
             if (error)
