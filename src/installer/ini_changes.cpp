@@ -1,6 +1,10 @@
 #include "installer/ini_changes.h"
 
+#include "platform/error.h"
+#include "platform/profile.h"
 #include "platform/text.h"
+
+#include <utility>
 
 namespace zz {
 
@@ -72,6 +76,23 @@ std::vector<TIniChange> ParseIniChanges(std::string_view text) {
                                    std::string(LookUp(sections, section.name, key))});
         }
     return changes;
+}
+
+TIniMerge MergeIniText(std::string text, const std::vector<TIniChange>& changes,
+                       const std::string& path) {
+    TIniMerge merge;
+    merge.Text = std::move(text);
+    for (const TIniChange& change : changes) {
+        TIniKeyUpdate update{change, FindProfileText(merge.Text, change.Section, change.Key), {}};
+        std::optional<std::string> updated =
+            WriteProfileText(merge.Text, change.Section, change.Key, change.Value);
+        if (!updated)
+            throw Exception(Format("Unable to write to %s", path.c_str()));
+        merge.Text = std::move(*updated);
+        update.NewValue = ReadProfileText(merge.Text, change.Section, change.Key, "");
+        merge.Keys.push_back(std::move(update));
+    }
+    return merge;
 }
 
 } // namespace zz

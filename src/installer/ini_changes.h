@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +23,27 @@ struct TIniChange {
 // empty are skipped. A key given twice in a section gets the first value: the text is read like
 // an ini file, where the first match wins.
 std::vector<TIniChange> ParseIniChanges(std::string_view text);
+
+// A key the merge writes, with the value it had (nothing when it was missing) and the value it
+// reads as afterwards.
+struct TIniKeyUpdate {
+    TIniChange Change;
+    std::optional<std::string> OldValue;
+    std::string NewValue;
+
+    bool Changes() const { return OldValue != NewValue; }
+};
+
+// The text of an ini file after the changes, and what each one does to it.
+struct TIniMerge {
+    std::string Text;
+    std::vector<TIniKeyUpdate> Keys;
+};
+
+// Applies the changes in order to the text of the ini file at path, in memory, so that the file
+// is replaced once with all of them or not at all. Throws "Unable to write to %s" for a change
+// the file could not take without changing other entries.
+TIniMerge MergeIniText(std::string text, const std::vector<TIniChange>& changes,
+                       const std::string& path);
 
 } // namespace zz

@@ -5,9 +5,11 @@
 #include "frame/run_mode.h"
 #include "installer/ini_changes.h"
 #include "installer/installer_view.h"
+#include "installer/run_preview.h"
 #include "installer/shortcuts.h"
 #include "platform/error.h"
 #include "platform/exe_resources.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/system_info.h"
@@ -38,8 +40,12 @@ void MoveTreeToTrash(std::string_view directory) {
 
 TInstallerEngine::TInstallerEngine(InstallerView& view, Dialogs& dialogs, UiThread& uiThread)
     : view_(view), dialogs_(dialogs), uiThread_(uiThread),
-      shortcutCreator_(
-          [this](const std::vector<std::string>& lines) { CreateShortcuts(lines, *this); }),
+      shortcutCreator_([this](const std::vector<std::string>& lines) {
+          if (dryRun_)
+              PreviewShortcuts(lines, *this);
+          else
+              CreateShortcuts(lines, *this);
+      }),
       launcher_(SkipComponentRegistration), treeRemover_(MoveTreeToTrash) {}
 
 TInstallerEngine::~TInstallerEngine() {
@@ -117,6 +123,8 @@ void TInstallerEngine::StartRun() {
     view_.SetProgressMax(int(dataDirs_.size()));
     view_.ShowProgress();
     AddToLog(Format("ZIZoduz v%s started", GetFileVersionText(OwnExecutablePath()).c_str()));
+    if (dryRun_)
+        AddToLog("Dry run: nothing is written.");
     view_.ProcessPendingMessages();
 }
 
@@ -182,26 +190,55 @@ void TInstallerEngine::UpdateScripts() {
         throw Exception("Unable to locate script directory.");
     if (patch_.PatchScripts) {
         patch_.PatchScripts->SetDirectory(currentScriptsDir_);
-        for (const auto& script : patch_.PatchScripts->Scripts()) {
-            if (!script->ShouldWrite())
-                continue;
-            // A script keeps its log across directories: only this install's lines belong here.
-            const size_t logged = script->Log().size();
-            script->Install();
-            for (size_t i = logged; i < script->Log().size(); ++i)
-                AddToLog(script->Log()[i]);
-        }
+        for (const auto& script : patch_.PatchScripts->Scripts())
+            InstallScript(*script);
     }
-    if (patch_.PatchScriptLib) {
-        patch_.PatchScriptLib->SetDirectory(currentLibDir_);
-        if (patch_.PatchScriptLib->ReplaceAll())
+    if (patch_.PatchScriptLib)
+        UpdateScriptLibrary();
+}
+
+void TInstallerEngine::InstallScript(TWFScript& script) {
+    if (dryRun_) {
+        const bool exists = FileExists(script.GetFullPath());
+        AddToLog(FileWritePreview("Would write", script, exists));
+        if (!OverwriteAllows(script.GetOverwrite(), exists))
+            return; // its companion files go with it
+        for (const auto& file : script.Templates())
+            AddToLog(FileWritePreview("Would write", *file, FileExists(file->GetFullPath())));
+        for (const auto& file : script.DataFiles())
+            AddToLog(FileWritePreview("Would write", *file, FileExists(file->GetFullPath())));
+        return;
+    }
+    if (!script.ShouldWrite())
+        return;
+    // A script keeps its log across directories: only this install's lines belong here.
+    const size_t logged = script.Log().size();
+    script.Install();
+    for (size_t i = logged; i < script.Log().size(); ++i)
+        AddToLog(script.Log()[i]);
+}
+
+void TInstallerEngine::UpdateScriptLibrary() {
+    TOVScriptLib& library = *patch_.PatchScriptLib;
+    library.SetDirectory(currentLibDir_);
+    const bool emptied = library.ReplaceAll();
+    if (emptied) {
+        if (!dryRun_)
             treeRemover_(currentLibDir_);
-        for (const auto& file : patch_.PatchScriptLib->Files()) {
-            if (!file->ShouldWrite())
-                continue;
-            file->WriteToDisk();
-            AddToLog(file->GetStatus());
+        else if (DirExists(currentLibDir_))
+            AddToLog("Would move " + currentLibDir_ + " to the recycle bin");
+    }
+    for (const auto& file : library.Files()) {
+        if (dryRun_) {
+            // After the library is emptied nothing stands in any file's way.
+            const bool exists = !emptied && FileExists(file->GetFullPath());
+            AddToLog(FileWritePreview("Would write", *file, exists));
+            continue;
         }
+        if (!file->ShouldWrite())
+            continue;
+        file->WriteToDisk();
+        AddToLog(file->GetStatus());
     }
 }
 
@@ -226,10 +263,12 @@ void TInstallerEngine::FinishRun() {
     SaveClientFiles();
     if (shortcutCreator_ && !patch_.Shortcuts.empty())
         shortcutCreator_(patch_.Shortcuts);
+    // A dry run says so on its last line too: a log read from the end must not pass for a run.
+    const std::string suffix = dryRun_ ? kDryRunEnding : "";
     if (errorCount_ >= 1)
-        AddToLog(Format("ZIZoduz finished with %d error(s)", errorCount_));
+        AddToLog(Format("ZIZoduz finished with %d error(s)", errorCount_) + suffix);
     else
-        AddToLog("ZIZoduz finished");
+        AddToLog("ZIZoduz finished" + suffix);
     finished_ = true;
     view_.SetCancelCaption("Finished", true);
     ShowPage(kFinishedPage);
@@ -250,15 +289,25 @@ void TInstallerEngine::MergeIniChanges(std::string_view dataDir) {
     if (patch_.IniChanges.empty())
         return;
     const std::string target = IncludeTrailingPathDelimiter(dataDir) + kMainIniTarget;
-    for (const TIniChange& change : ParseIniChanges(patch_.IniChanges))
-        WriteProfileString(target, change.Section, change.Key, change.Value);
+    const std::string before = ReadProfileForUpdate(target);
+    const TIniMerge merge = MergeIniText(before, ParseIniChanges(patch_.IniChanges), target);
+    if (dryRun_) {
+        for (const std::string& line : IniMergePreview(target, FileExists(target), merge))
+            AddToLog(line);
+        return;
+    }
+    if (merge.Text != before)
+        ReplaceProfile(target, merge.Text);
     AddToLog("Updated " + target);
 }
 
 void TInstallerEngine::SaveClientFiles() {
     for (const auto& file : patch_.ClientFiles) {
         try {
-            SaveClientFile(*file);
+            if (dryRun_)
+                PreviewClientFile(*file);
+            else
+                SaveClientFile(*file);
         } catch (const std::exception& error) {
             view_.SetBusyCursor(false);
             LogError(error.what());
@@ -292,6 +341,14 @@ void TInstallerEngine::SaveClientFile(TOVFile& file) {
             throw Exception(
                 Format("An error %u occurred while registering %s", result, path.c_str()));
     }
+}
+
+void TInstallerEngine::PreviewClientFile(const TOVFile& file) {
+    const std::string path = file.GetFullPath();
+    const bool exists = FileExists(path);
+    AddToLog(FileWritePreview("Would save", file, exists));
+    if (file.Register())
+        AddToLog("Would register " + path);
 }
 
 // Log and messages

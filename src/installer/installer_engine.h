@@ -29,6 +29,9 @@ inline constexpr const char* kFileSaveErrorAdvice =
     "press Cancel to skip this file.\r\n\r\nYou may need to run this patch again with "
     "administrative privileges.";
 
+// What a dry run adds to the run's last log line.
+inline constexpr const char* kDryRunEnding = " (dry run: nothing was written)";
+
 class TInstallerEngine : public RunLog {
 public:
     // Starts a command line without waiting; a result below 32 is a failure code.
@@ -52,6 +55,10 @@ public:
     void SetComponentLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
     // Emptying the script library; the default moves it to the trash.
     void SetTreeRemover(TreeRemover remover) { treeRemover_ = std::move(remover); }
+    // A dry run reads and decides everything but writes nothing: each write, merge, rename,
+    // creation and deletion the run would make is logged as "Would ..." instead.
+    void SetDryRun(bool dryRun) { dryRun_ = dryRun; }
+    bool DryRun() const { return dryRun_; }
 
     // Fills the patch state from the document text (see zz::ReadPatchDocument) and, when the
     // patch updates templates, builds PatchFolders (a damaged element is reported through
@@ -82,7 +89,8 @@ public:
     // Stops a running worker and ends the run where it is (the wizard closes).
     void Close();
 
-    // Merges the ini changes into dataDir's OVMAIN.INI; throws "Unable to write to %s".
+    // Merges the ini changes into dataDir's OVMAIN.INI, all of them or none; throws "Unable to
+    // write to %s".
     void MergeIniChanges(std::string_view dataDir);
     void SaveClientFiles();
 
@@ -135,7 +143,10 @@ private:
     void DoNextDirectory();
     void FinishRun();
     void UpdateScripts();
+    void InstallScript(TWFScript& script);
+    void UpdateScriptLibrary();
     void SaveClientFile(TOVFile& file);
+    void PreviewClientFile(const TOVFile& file);
 
     InstallerView& view_;
     Dialogs& dialogs_;
@@ -157,6 +168,7 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool stopped_ = false;
+    bool dryRun_ = false;
     std::string currentDataDir_;
     std::string currentScriptsDir_;
     std::string currentLibDir_;

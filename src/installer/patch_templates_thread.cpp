@@ -13,9 +13,10 @@ namespace zz {
 
 TPatchTemplatesThread::TPatchTemplatesThread(TemplateWorkerHost& host, UiThread& ui, UiPump& pump,
                                              Dialogs& dialogs, AnswerEvent& answer,
-                                             TemplateFoldersWriter writeToDisk)
+                                             TemplateFoldersWriter writeToDisk,
+                                             InvalidNamePolicy invalidNames)
     : TPatchThread(host, ui, pump), dialogs_(dialogs), answer_(answer),
-      writeToDisk_(std::move(writeToDisk)) {
+      writeToDisk_(std::move(writeToDisk)), invalidNames_(invalidNames) {
     Start();
 }
 
@@ -78,6 +79,8 @@ TPatchTemplatesThread::PlaceTemplate(TOVTemplateFolder& folder, TOVTemplate& ite
             return Placement::Done;
         } catch (const OVExceptionTemplateNameInvalid& error) {
             SyncError(error.what());
+            if (invalidNames_ == InvalidNamePolicy::Skip)
+                return Placement::Done;
             std::optional<std::string> name = AskNewName(item);
             if (!name)
                 return Placement::EndExecute;

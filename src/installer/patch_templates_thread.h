@@ -14,6 +14,12 @@ class AnswerEvent;
 class TOVTemplate;
 class TOVTemplateFolder;
 
+// What the worker does with a template whose name cannot become a file name.
+enum class InvalidNamePolicy {
+    AskNewName, // the rename input box; Cancel ends the directory's template work
+    Skip        // nobody can answer (unattended): the template is skipped, its error counted
+};
+
 // Places every template of the host's PatchFolders into its DestFolders, asking the user
 // where prompt templates go and how to resolve name conflicts, then writes the folders to
 // disk (FinishTemplates). Created running.
@@ -22,7 +28,8 @@ public:
     // Starts at once. answer is the wizard's AnswerEvent; writeToDisk the collection's disk
     // update. Questions and input boxes go through dialogs on the UI thread.
     TPatchTemplatesThread(TemplateWorkerHost& host, UiThread& ui, UiPump& pump, Dialogs& dialogs,
-                          AnswerEvent& answer, TemplateFoldersWriter writeToDisk);
+                          AnswerEvent& answer, TemplateFoldersWriter writeToDisk,
+                          InvalidNamePolicy invalidNames = InvalidNamePolicy::AskNewName);
     ~TPatchTemplatesThread() override;
 
     // What the wizard does when it closes: requests the stop, sets the answer event so that
@@ -50,6 +57,7 @@ private:
     Dialogs& dialogs_;
     AnswerEvent& answer_;
     TemplateFoldersWriter writeToDisk_;
+    InvalidNamePolicy invalidNames_;
 };
 
 } // namespace zz

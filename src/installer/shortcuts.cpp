@@ -2,6 +2,8 @@
 
 #include "frame/locator.h"
 #include "installer/run_log.h"
+#include "platform/error.h"
+#include "platform/files.h"
 #include "platform/launcher_entry.h"
 #include "platform/paths.h"
 #include "platform/shell_folders.h"
@@ -10,6 +12,7 @@
 
 #include <exception>
 #include <mutex>
+#include <optional>
 
 namespace zz {
 
@@ -76,11 +79,18 @@ std::vector<std::string_view> SplitAtCommas(std::string_view line) {
     }
 }
 
-void CreateShortcutOfLine(std::string_view line, RunLog& log) {
+// A shortcut line read: the link (expanded, native) and the target to start.
+struct ShortcutLine {
+    std::string link;
+    std::string target;
+};
+
+// The link and target of a line; nothing (after counting the error) for a malformed line.
+std::optional<ShortcutLine> ReadShortcutLine(std::string_view line, RunLog& log) {
     const std::vector<std::string_view> fields = SplitAtCommas(line);
     if (fields.size() != 2) {
         log.LogError("Invalid shortcut format!");
-        return;
+        return std::nullopt;
     }
     std::string link(Trim(fields[0]));
     if (!IsAbsolutePath(link) && !StartsWithFolderToken(link))
@@ -90,14 +100,26 @@ void CreateShortcutOfLine(std::string_view line, RunLog& log) {
     // A link without a name of its own would be a nameless file that no menu shows.
     if (ExtractFileName(link).empty()) {
         log.LogError("Invalid shortcut format!");
-        return;
+        return std::nullopt;
     }
     link = ExpandFolderTokens(link);
     std::string target = DocumentNameToNative(Trim(fields[1]));
     if (!IsAbsolutePath(target))
         target = IncludeTrailingPathDelimiter(GetClientDir()) + target;
-    CreateShortcut(link, target);
-    log.AddToLog(Format("Creating shortcut \"%s\" -> \"%s\".", link.c_str(), target.c_str()));
+    return ShortcutLine{std::move(link), std::move(target)};
+}
+
+// Runs act on every well-formed line in order; the first error it raises counts and ends the
+// processing.
+template <class Act>
+void ForEachShortcut(const std::vector<std::string>& lines, RunLog& log, Act act) {
+    try {
+        for (const std::string& line : lines)
+            if (std::optional<ShortcutLine> shortcut = ReadShortcutLine(line, log))
+                act(*shortcut);
+    } catch (const std::exception& error) {
+        log.LogError(std::string("An error occurred while processing shortcuts : ") + error.what());
+    }
 }
 
 } // namespace
@@ -134,12 +156,25 @@ void CreateShortcut(const std::string& linkName, const std::string& target) {
 }
 
 void CreateShortcuts(const std::vector<std::string>& lines, RunLog& log) {
-    try {
-        for (const std::string& line : lines)
-            CreateShortcutOfLine(line, log);
-    } catch (const std::exception& error) {
-        log.LogError(std::string("An error occurred while processing shortcuts : ") + error.what());
-    }
+    ForEachShortcut(lines, log, [&log](const ShortcutLine& shortcut) {
+        CreateShortcut(shortcut.link, shortcut.target);
+        log.AddToLog(Format("Creating shortcut \"%s\" -> \"%s\".", shortcut.link.c_str(),
+                            shortcut.target.c_str()));
+    });
+}
+
+void PreviewShortcuts(const std::vector<std::string>& lines, RunLog& log) {
+    ForEachShortcut(lines, log, [&log](const ShortcutLine& shortcut) {
+        const std::string file = ShellLinkFileName(shortcut.link);
+        // The one failure that can be told beforehand: the link's folder is never created.
+        const std::string folder = ExtractFilePath(file);
+        if (!DirExists(folder))
+            throw Exception(Format("Cannot write file %s : the folder %s does not exist",
+                                   file.c_str(), ExcludeTrailingPathDelimiter(folder).c_str()));
+        log.AddToLog(Format("Would %s shortcut \"%s\" -> \"%s\".",
+                            FileExists(file) ? "replace" : "create", shortcut.link.c_str(),
+                            shortcut.target.c_str()));
+    });
 }
 
 } // namespace zz

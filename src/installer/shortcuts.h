@@ -43,5 +43,9 @@ void CreateShortcut(const std::string& linkName, const std::string& target);
 // has no name of its own, counts an error and is skipped; the first failing link counts an
 // error and ends the processing.
 void CreateShortcuts(const std::vector<std::string>& lines, RunLog& log);
+// What CreateShortcuts would do, logged as "Would create shortcut ..." or "Would replace
+// shortcut ..." lines with the same errors, creating nothing. A link whose folder is missing
+// counts the error CreateShortcuts would meet and ends the processing.
+void PreviewShortcuts(const std::vector<std::string>& lines, RunLog& log);
 
 } // namespace zz

@@ -3,6 +3,7 @@
 #include "installer/installer_engine.h"
 #include "installer/patch_templates_thread.h"
 #include "installer/patch_thread.h"
+#include "model/template_backup.h"
 #include "model/template_folders.h"
 #include "platform/error.h"
 #include "platform/locale_time.h"
@@ -65,16 +66,28 @@ std::unique_ptr<TemplateWorker> TemplateWorkerStep::Start(TInstallerEngine& engi
         return nullptr;
     engine.SetDestFolders(TOVTemplateFolders::CreateFromDir(engine.CurrentTemplatesDir()));
     TOVTemplateFolders& dest = *engine.DestFolders();
-    dest.SaveBackup(IncludeTrailingPathDelimiter(engine.CurrentDataDir()) + kTemplateBackupName,
-                    TemplateBackupComment(LocalTimeNow(), AbbreviatedMonthNames()));
+    const std::string backup =
+        IncludeTrailingPathDelimiter(engine.CurrentDataDir()) + kTemplateBackupName;
+    if (engine.DryRun())
+        engine.AddToLog(
+            "Would back up the templates to " +
+            ReplaceBackupDate(backup, BackupDateText(LocalTimeNow(), AbbreviatedMonthNames())));
+    else
+        dest.SaveBackup(backup, TemplateBackupComment(LocalTimeNow(), AbbreviatedMonthNames()));
     if (patchFolders->DeleteAllBeforeUpdate)
         dest.DeleteAll();
     // Stateless but for the engine: kept here, so that it outlives the worker's last call.
     if (!host_ || &host_->Engine() != &engine)
         host_ = std::make_unique<EngineWorkerHost>(engine);
-    return std::make_unique<TPatchTemplatesThread>(
-        *host_, engine.GetUiThread(), pump_, engine.GetDialogs(), engine.Answer(),
-        [this](TOVTemplateFolders& folders) { WriteToDisk(folders); });
+    TemplateFoldersWriter writer = [this](TOVTemplateFolders& folders) { WriteToDisk(folders); };
+    if (engine.DryRun())
+        writer = [&engine](TOVTemplateFolders& folders) {
+            for (const std::string& line : folders.PreviewUpdateOnDisk())
+                engine.AddToLog(line);
+        };
+    return std::make_unique<TPatchTemplatesThread>(*host_, engine.GetUiThread(), pump_,
+                                                   engine.GetDialogs(), engine.Answer(),
+                                                   std::move(writer), invalidNames_);
 }
 
 void TemplateWorkerStep::WriteToDisk(TOVTemplateFolders& folders) const {

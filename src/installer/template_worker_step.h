@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/patch_templates_thread.h"
 #include "installer/template_step.h"
 #include "installer/template_worker_host.h"
 #include "model/template_disk_entries.h"
@@ -51,10 +52,13 @@ public:
 
     // Deletes stale directories of the disk update instead of the recycle bin (tests).
     void SetDirectoryRemover(DirectoryRemover remover) { remover_ = std::move(remover); }
+    // What the workers do with a template name that cannot be used.
+    void SetInvalidNamePolicy(InvalidNamePolicy policy) { invalidNames_ = policy; }
 
     // Loads the folders of engine.CurrentTemplatesDir() as the engine's DestFolders, writes
     // the backup below engine.CurrentDataDir(), empties them when the patch asks for it and
-    // starts the worker.
+    // starts the worker. In the engine's dry run the backup and the disk update are logged as
+    // "Would ..." lines instead.
     std::unique_ptr<TemplateWorker> Start(TInstallerEngine& engine) override;
 
 private:
@@ -63,6 +67,7 @@ private:
 
     UiPump& pump_;
     DirectoryRemover remover_;
+    InvalidNamePolicy invalidNames_ = InvalidNamePolicy::AskNewName;
     std::unique_ptr<EngineWorkerHost> host_;
 };
 

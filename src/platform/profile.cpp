@@ -172,9 +172,16 @@ std::string KeyLine(std::string_view key, std::string_view value) {
 
 std::string ReadProfileText(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view defaultValue) {
+    if (std::optional<std::string> value = FindProfileText(text, section, key))
+        return *value;
+    return std::string(StripQuotes(TrimTrailingBlanks(CutAtNul(defaultValue))));
+}
+
+std::optional<std::string> FindProfileText(std::string_view text, std::string_view section,
+                                           std::string_view key) {
     const Search search = Find(text, TrimBlanks(section), TrimBlanks(key));
     if (!search.keyFound)
-        return std::string(StripQuotes(TrimTrailingBlanks(CutAtNul(defaultValue))));
+        return std::nullopt;
     return std::string(StripQuotes(CutAtNul(search.key.value)));
 }
 

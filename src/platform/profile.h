@@ -28,6 +28,16 @@ void WriteProfileString(const std::string& path, std::string_view section, std::
 // ReadProfileString on a profile text in memory.
 std::string ReadProfileText(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view defaultValue);
+// The value ReadProfileText would give for a key that is there; nothing when the section or the
+// key is missing.
+std::optional<std::string> FindProfileText(std::string_view text, std::string_view section,
+                                           std::string_view key);
+
+// The text of a profile file about to be updated: "" when the file does not exist. Throws
+// "Unable to write to %s" when it exists but cannot be read: it must never be overwritten.
+std::string ReadProfileForUpdate(const std::string& path);
+// Replaces a profile file with text atomically; throws "Unable to write to %s".
+void ReplaceProfile(const std::string& path, const std::string& text);
 
 // WriteProfileString on a profile text in memory: returns the new text, or nothing when the entry
 // would change other entries (a line break or NUL in a name or value, a key holding "=", a key

@@ -5,6 +5,7 @@
 #include "platform/text.h"
 
 #include <optional>
+#include <utility>
 
 namespace zz {
 namespace {
@@ -20,6 +21,10 @@ std::optional<std::string> ReadIfPresent(const std::string& path) {
     }
 }
 
+std::string WriteFailure(const std::string& path) {
+    return Format("Unable to write to %s", path.c_str());
+}
+
 } // namespace
 
 std::string ReadProfileString(const std::string& path, std::string_view section,
@@ -28,23 +33,29 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
     return ReadProfileText(ReadIfPresent(path).value_or(std::string()), section, key, defaultValue);
 }
 
+std::string ReadProfileForUpdate(const std::string& path) {
+    std::optional<std::string> contents = ReadIfPresent(path);
+    if (!contents)
+        throw Exception(WriteFailure(path));
+    return std::move(*contents);
+}
+
+void ReplaceProfile(const std::string& path, const std::string& text) {
+    try {
+        WriteWholeFile(path, text);
+    } catch (const Exception&) {
+        throw Exception(WriteFailure(path));
+    }
+}
+
 void WriteProfileString(const std::string& path, std::string_view section, std::string_view key,
                         std::string_view value) {
-    const std::string failure = Format("Unable to write to %s", path.c_str());
-    // A file that exists but cannot be read is never overwritten.
-    const std::optional<std::string> contents = ReadIfPresent(path);
-    if (!contents)
-        throw Exception(failure);
-    const std::optional<std::string> updated = WriteProfileText(*contents, section, key, value);
+    const std::string contents = ReadProfileForUpdate(path);
+    const std::optional<std::string> updated = WriteProfileText(contents, section, key, value);
     if (!updated)
-        throw Exception(failure);
-    if (*updated == *contents)
-        return;
-    try {
-        WriteWholeFile(path, *updated);
-    } catch (const Exception&) {
-        throw Exception(failure);
-    }
+        throw Exception(WriteFailure(path));
+    if (*updated != contents)
+        ReplaceProfile(path, *updated);
 }
 
 } // namespace zz

@@ -1,5 +1,7 @@
+#include "../support/error_of.h"
 #include "installation_fixture.h"
 #include "installer/ini_changes.h"
+#include "installer/run_preview.h"
 
 namespace zz {
 
@@ -9,6 +11,8 @@ void PrintTo(const TIniChange& change, std::ostream* out) {
 
 namespace installer_test {
 namespace {
+
+using zz::testing::ErrorOf;
 
 TEST(IniChanges, LinesAreReadLikeAnIniText) {
     const struct Case {
@@ -29,6 +33,36 @@ TEST(IniChanges, LinesAreReadLikeAnIniText) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ParseIniChanges(c.text), c.expected);
     }
+}
+
+TEST(IniChanges, MergeTellsEachKeysOldAndNewValue) {
+    const TIniMerge merge = MergeIniText("[A]\r\nx=0\r\ny=\"q\"\r\n",
+                                         {{"A", "x", "1"}, {"A", "y", "q"}, {"B", "z", ""}}, "f");
+    EXPECT_EQ(merge.Text, "[A]\r\nx=1\r\ny=q\r\n[B]\r\nz=\r\n");
+    ASSERT_EQ(merge.Keys.size(), 3u);
+    EXPECT_EQ(merge.Keys[0].OldValue, "0");
+    EXPECT_EQ(merge.Keys[0].NewValue, "1");
+    EXPECT_TRUE(merge.Keys[0].Changes());
+    EXPECT_EQ(merge.Keys[1].OldValue, "q") << "read as the product reads it, quotes removed";
+    EXPECT_FALSE(merge.Keys[1].Changes());
+    EXPECT_EQ(merge.Keys[2].OldValue, std::nullopt);
+    EXPECT_TRUE(merge.Keys[2].Changes()) << "a missing key set empty is still a change";
+}
+
+TEST(IniChanges, MergeIsRefusedWholeForAnEntryTheFileCannotTake) {
+    EXPECT_EQ(ErrorOf([] {
+                  MergeIniText("[A]\r\n", {{"A", "x", "1"}, {"A", "[k]", "v"}}, "f.ini");
+              }),
+              "Unable to write to f.ini");
+}
+
+TEST(IniChanges, PreviewNamesTheFileAndEveryKey) {
+    const TIniMerge unchanged = MergeIniText("[A]\r\nx=1\r\n", {{"A", "x", "1"}}, "f");
+    EXPECT_EQ(IniMergePreview("f", true, unchanged),
+              (std::vector<std::string>{"Would leave f unchanged", "  [A] x : \"1\" (unchanged)"}));
+    const TIniMerge created = MergeIniText("", {{"A", "x", "1"}}, "f");
+    EXPECT_EQ(IniMergePreview("f", false, created),
+              (std::vector<std::string>{"Would create f", "  [A] x : (not set) -> \"1\""}));
 }
 
 class IniMerge : public Installation {};

@@ -217,6 +217,27 @@ TEST_F(Shortcuts, MissingFolderStopsTheRest) {
     EXPECT_FALSE(fs::exists(Default())) << "the folder is not created";
 }
 
+TEST_F(Shortcuts, PreviewTellsWhatWouldBeCreatedAndCreatesNothing) {
+    RecordingLog existing;
+    CreateShortcuts({"%programs%\\Old, old.exe"}, existing);
+    fs::remove_all(Default());
+    RecordingLog log;
+    PreviewShortcuts({"%programs%\\New, new.exe", "%programs%\\Old, old.exe", "Broken",
+                      "Second, second.exe", "%programs%\\Third, third.exe"},
+                     log);
+    EXPECT_EQ(
+        log.lines,
+        (std::vector<std::string>{
+            "Would create shortcut \"" + Programs() + "/New\" -> \"" + Client() + "/new.exe\".",
+            "Would replace shortcut \"" + Programs() + "/Old\" -> \"" + Client() + "/old.exe\".",
+            "ERROR : Invalid shortcut format!",
+            "ERROR : An error occurred while processing shortcuts : Cannot write file " +
+                Default() + "/Second.desktop : the folder " + Default() + " does not exist"}));
+    EXPECT_EQ(log.errors, 2);
+    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(Programs()), {}),
+              std::vector<fs::path>{Programs() + "/Old.desktop"});
+}
+
 TEST_F(Shortcuts, DriveLinkGetsNoDefaultFolder) {
     RecordingLog log;
     CreateShortcuts({"C:\\Orvento\\Help, help.chm"}, log);

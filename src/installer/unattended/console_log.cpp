@@ -46,6 +46,16 @@ void ConsoleLog::AddLine(std::string_view line) {
     const std::string text = ConsoleText(line);
     // Flushed line by line: whoever reads the pipe follows the run as it goes.
     out_ << text << '\n' << std::flush;
+    AppendToFile(text);
+}
+
+void ConsoleLog::WriteRefusal(std::string_view reason) {
+    const std::string text = ConsoleText(reason);
+    errors_ << text << '\n' << std::flush;
+    AppendToFile("ERROR : " + text);
+}
+
+void ConsoleLog::AppendToFile(const std::string& text) {
     if (!file_)
         return;
     try {

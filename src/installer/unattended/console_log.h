@@ -35,10 +35,17 @@ public:
     // counted in WriteFailures and left alone from then on.
     void AddLine(std::string_view line);
 
+    // Why the run could not start: to errors and, so that a log shared by many machines shows
+    // the refusal too, to the log file as an "ERROR : " line (never to standard output).
+    void WriteRefusal(std::string_view reason);
+
     // Failures to write the log file (0 or 1); the run's exit status must show them.
     int WriteFailures() const { return writeFailures_; }
 
 private:
+    // Appends a stamped line to the log file, if any; see AddLine.
+    void AppendToFile(const std::string& text);
+
     std::ostream& out_;
     std::ostream& errors_;
     std::unique_ptr<AppendFile> file_;

@@ -65,10 +65,10 @@ UnattendedOptions ParseUnattendedOptions(const CommandLine& commandLine) {
     options.PromptFolder =
         SingleValue(commandLine, "promptfolder", "The switch -promptfolder needs a folder name.");
     options.Conflict = ParseConflict(commandLine);
-    // Refused rather than ignored: a run meant to change nothing must never write.
-    if (options.DryRun)
-        throw Exception("The switch -dryrun is not available in this version; nothing was "
-                        "written.");
+    // Refused rather than ignored: a run meant to change nothing must never open the wizard,
+    // which writes.
+    if (options.DryRun && !options.Silent)
+        throw Exception("The switch -dryrun works only with -silent; nothing was written.");
     return options;
 }
 

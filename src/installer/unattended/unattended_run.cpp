@@ -10,6 +10,7 @@
 #include "installer/unattended/options.h"
 #include "installer/unattended/practice_choice.h"
 #include "model/template_folders.h"
+#include "platform/text.h"
 
 #include <exception>
 #include <iostream>
@@ -65,7 +66,9 @@ void PlacePromptTemplate(TInstallerEngine& engine, const UnattendedOptions& opti
 } // namespace
 
 bool IsUnattendedRun(const CommandLine& commandLine) {
-    return commandLine.HasSwitch("silent", kWindowSwitchChars);
+    // -dryrun alone is taken here too, to be refused: it must never reach the wizard.
+    return commandLine.HasSwitch("silent", kWindowSwitchChars) ||
+           commandLine.HasSwitch("dryrun", kWindowSwitchChars);
 }
 
 int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostream& errors) {
@@ -86,8 +89,10 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
     UnattendedView view(*log);
     QueuedUiThread uiThread;
     TemplateWorkerStep templateStep(uiThread);
+    templateStep.SetInvalidNamePolicy(InvalidNamePolicy::Skip);
     TInstallerEngine engine(view, dialogs, uiThread);
     engine.SetTemplateStep(&templateStep);
+    engine.SetDryRun(options.DryRun);
 
     std::vector<TPractice> chosen;
     try {
@@ -98,7 +103,7 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
             return UnattendedExitStatus(false, 0);
         chosen = ChoosePractices(options, ListNamedPractices());
     } catch (const std::exception& error) {
-        errors << ConsoleText(error.what()) << "\n";
+        log->WriteRefusal(error.what());
         return UnattendedExitStatus(false, 0);
     }
 
@@ -116,6 +121,10 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
         view.ClearPrompt();
         PlacePromptTemplate(engine, options);
     }
+    // An error that stopped the run was counted; the last line tells, as a finished run's does.
+    if (!engine.Finished())
+        engine.AddToLog(Format("ZIZoduz stopped with %d error(s)", engine.ErrorCount()) +
+                        (engine.DryRun() ? kDryRunEnding : ""));
     return UnattendedExitStatus(true, engine.ErrorCount() + log->WriteFailures());
 }
 

@@ -7,7 +7,8 @@
 // The installer without a window: the whole run driven from the command line.
 namespace zz {
 
-// True when the command line asks for an unattended run (-silent or /silent).
+// True when the command line asks for an unattended run (-silent or /silent), or for a dry run
+// (which is refused without -silent).
 bool IsUnattendedRun(const CommandLine& commandLine);
 
 // Checks the installation, reads the switches and the patch document, updates the chosen

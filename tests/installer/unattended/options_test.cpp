@@ -56,6 +56,7 @@ TEST(UnattendedOptions, ReadsEverySwitch) {
         EXPECT_EQ(options.Conflict, c.conflict);
         EXPECT_FALSE(options.DryRun);
     }
+    EXPECT_TRUE(ParseUnattendedOptions(CommandLine({"-silent", "/DryRun"})).DryRun);
 }
 
 TEST(UnattendedOptions, RefusesValuesItCannotUse) {
@@ -73,8 +74,7 @@ TEST(UnattendedOptions, RefusesValuesItCannotUse) {
         {{"-practice", "a", "-practice"},
          "The switch -practice needs a practice name, \"(default)\" or \"*\"."},
         {{"-promptfolder"}, "The switch -promptfolder needs a folder name."},
-        {{"-silent", "/DryRun"},
-         "The switch -dryrun is not available in this version; nothing was written."},
+        {{"/DryRun"}, "The switch -dryrun works only with -silent; nothing was written."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,32 +1,9 @@
 // The unattended run end to end on an example installation, a document file on the command line.
-#include "../installation_fixture.h"
 #include "installer/unattended/options.h"
-#include "installer/unattended/unattended_run.h"
-#include "platform/exe_resources.h"
-#include "platform/system_info.h"
-
-#include <sstream>
+#include "unattended_fixture.h"
 
 namespace zz::installer_test {
 namespace {
-
-class UnattendedRun : public Installation {
-protected:
-    // Writes the document and runs with it and the given switches.
-    int Run(const std::string& document, std::vector<std::string> switches) {
-        WriteBytes(Path("patch.xml"), document);
-        std::vector<std::string> arguments = {"-xml", Path("patch.xml"), "-silent"};
-        arguments.insert(arguments.end(), switches.begin(), switches.end());
-        return RunUnattended(CommandLine(arguments), out_, err_);
-    }
-
-    std::string StartLine() const {
-        return "ZIZoduz v" + GetFileVersionText(OwnExecutablePath()) + " started";
-    }
-
-    std::ostringstream out_;
-    std::ostringstream err_;
-};
 
 const std::string kIniPatch =
     PatchDocument(true, false, false, false, false,
@@ -63,6 +40,16 @@ TEST_F(UnattendedRun, RefusesBeforeWritingAnything) {
     }
 }
 
+TEST_F(UnattendedRun, RefusalReachesTheLogFile) {
+    EXPECT_EQ(Run(kIniPatch, {"-practice", "nowhere", "-log", Path("logs/run.log")}),
+              kExitNotStarted);
+    EXPECT_EQ(out_.str(), "");
+    const std::string logged = Read("logs/run.log");
+    ASSERT_FALSE(err_.str().empty());
+    EXPECT_TRUE(logged.ends_with(" ERROR : " + err_.str())) << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
+}
+
 TEST_F(UnattendedRun, NoInstallationFoundIsRefused) {
     fs::remove_all(Path("ovdata/scripts"));
     EXPECT_EQ(Run(kIniPatch, {"-practice", "(default)"}), kExitNotStarted);
@@ -89,6 +76,39 @@ TEST_F(UnattendedRun, PromptTemplatesGoToThePromptFolderOrCountAsErrors) {
     EXPECT_EQ(Run(document, {"-practice", "(default)", "-promptfolder", "Asked"}), kExitSuccess)
         << out_.str();
     EXPECT_EQ(Read("labels/1_Asked/1_k_ask.txt"), "ASK");
+}
+
+TEST_F(UnattendedRun, InvalidTemplateNamesAreSkippedOneByOne) {
+    const std::string document = PatchDocument(
+        false, false, true, false, false,
+        "<template_folders deleteallbeforeupdate=\"FALSE\"><folder name=\"Forms\" "
+        "installmode=\"merge\" desiredposition=\"\" readonly=\"FALSE\"><template "
+        "name=\"a/b\"><![CDATA[" +
+            EncodeTemplateData("BAD") + "]]></template><template name=\"Good\"><![CDATA[" +
+            EncodeTemplateData("GOOD") + "]]></template></folder></template_folders>");
+
+    EXPECT_EQ(Run(document, {"-practice", "(default)"}), kExitFinishedWithErrors);
+    EXPECT_EQ(Read("labels/1_Forms/1_Good.txt"), "GOOD") << "the next template is still placed";
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("labels/1_Forms")), {}), 1);
+    EXPECT_EQ(OutLines().back(), "ZIZoduz finished with 1 error(s)");
+    EXPECT_NE(err_.str().find("a/b"), std::string::npos) << err_.str();
+}
+
+TEST_F(UnattendedRun, RunStoppedByAnErrorEndsWithTheCount) {
+    // No template backup can be written where a file stands in for its directory: the run
+    // stops before it changes the templates.
+    WriteBytes(Path("ovdata/backup"), "");
+    const std::string document = PatchDocument(
+        false, false, true, false, true,
+        "<template_folders deleteallbeforeupdate=\"FALSE\"/><client>" +
+            FileElement("%CLIENTDIR%\\a.dll", "a", " overwrite=\"always\"") + "</client>");
+
+    EXPECT_EQ(Run(document, {"-practice", "(default)"}), kExitFinishedWithErrors);
+    const std::vector<std::string> lines = OutLines();
+    ASSERT_EQ(lines.size(), 5u) << out_.str();
+    EXPECT_EQ(lines[3], "ERROR : " + err_.str().substr(0, err_.str().size() - 1));
+    EXPECT_EQ(lines[4], "ZIZoduz stopped with 1 error(s)");
+    EXPECT_FALSE(fs::exists(Path("client/a.dll"))) << "nothing after the error runs";
 }
 
 } // namespace
