@@ -1,6 +1,7 @@
 // The run's template step end to end: the real worker on a UI thread this test pumps.
 #include "../support/scripted_dialogs.h"
 #include "../support/template_layout.h"
+#include "../support/tree_snapshot.h"
 #include "installation_fixture.h"
 #include "installer/queued_ui_thread.h"
 #include "installer/template_worker_step.h"
@@ -63,15 +64,7 @@ protected:
 
     // Every entry below a directory, sorted: "dir/" and "dir/file=text".
     std::vector<std::string> Tree(const std::string& relative) const {
-        std::vector<std::string> tree;
-        const std::string base = Path(relative);
-        for (const auto& entry : fs::recursive_directory_iterator(base)) {
-            const std::string name = fs::relative(entry.path(), base).string();
-            tree.push_back(entry.is_directory() ? name + "/"
-                                                : name + "=" + ReadBytes(entry.path().string()));
-        }
-        std::sort(tree.begin(), tree.end());
-        return tree;
+        return zz::testing::TreeListing(Path(relative));
     }
 
     // The backup files written below an OVDATA directory.

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 
 #include "../support/temp_dir.h"
+#include "../support/tree_snapshot.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -62,18 +63,7 @@ protected:
     }
 
     // Every entry below the templates directory, sorted: "dir/" and "dir/file=text".
-    std::vector<std::string> Tree() const {
-        std::vector<std::string> tree;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(templates)) {
-            std::string name = std::filesystem::relative(entry.path(), templates).string();
-            if (entry.is_directory())
-                tree.push_back(name + "/");
-            else
-                tree.push_back(name + "=" + scratch.ReadFile("templates/" + name));
-        }
-        std::sort(tree.begin(), tree.end());
-        return tree;
-    }
+    std::vector<std::string> Tree() const { return TreeListing(templates); }
 
     TempDir scratch;
     const std::string templates = scratch / "templates";

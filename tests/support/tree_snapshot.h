@@ -2,27 +2,25 @@
 
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
+#include <vector>
 
 namespace zz::testing {
 
-// Every entry below root by relative path: a file's bytes, "<dir>" for a directory, or
-// "-> target" for a symbolic link. Two equal snapshots mean nothing below root changed.
-inline std::map<std::string, std::string> TreeSnapshot(const std::filesystem::path& root) {
+// Every entry below root, sorted: "dir/" for a directory, "dir/file=bytes" for a file. Two
+// equal listings mean nothing below root changed.
+inline std::vector<std::string> TreeListing(const std::string& root) {
     namespace fs = std::filesystem;
-    std::map<std::string, std::string> entries;
+    std::vector<std::string> tree;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         const std::string name = fs::relative(entry.path(), root).string();
-        if (entry.is_symlink())
-            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            entries[name] = "<dir>";
-        else
-            entries[name] = ReadBytes(entry.path().string());
+        tree.push_back(entry.is_directory() ? name + "/"
+                                            : name + "=" + ReadBytes(entry.path().string()));
     }
-    return entries;
+    std::sort(tree.begin(), tree.end());
+    return tree;
 }
 
 } // namespace zz::testing

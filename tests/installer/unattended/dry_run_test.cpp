@@ -10,7 +10,7 @@
 namespace zz::installer_test {
 namespace {
 
-using zz::testing::TreeSnapshot;
+using zz::testing::TreeListing;
 
 // Works the programs folders out again once the variables a test changed are restored.
 struct FoldersReset {
@@ -56,10 +56,10 @@ std::string FullPatch() {
 
 TEST_F(DryRun, LogsEveryDecisionAndWritesNothing) {
     WriteBytes(Path("patch.xml"), FullPatch());
-    const auto before = TreeSnapshot(root_.Path());
+    const auto before = TreeListing(root_.Path());
 
     EXPECT_EQ(Run(FullPatch(), {"-practice", "(default)", "-dryrun"}), kExitSuccess) << err_.str();
-    EXPECT_EQ(TreeSnapshot(root_.Path()), before) << "no file or directory changed";
+    EXPECT_EQ(TreeListing(root_.Path()), before) << "no file or directory changed";
     EXPECT_EQ(err_.str(), "");
 
     std::vector<std::string> lines = OutLines();
@@ -126,17 +126,17 @@ TEST_F(DryRun, CountsTheErrorsTheRunWouldMeet) {
                       "name=\"Ask\"><![CDATA[" +
                           EncodeTemplateData("ASK") + "]]></template></folder></template_folders>");
     WriteBytes(Path("patch.xml"), document);
-    const auto before = TreeSnapshot(root_.Path());
+    const auto before = TreeListing(root_.Path());
 
     EXPECT_EQ(Run(document, {"-practice", "(default)", "/DRYRUN"}), kExitFinishedWithErrors);
-    EXPECT_EQ(TreeSnapshot(root_.Path()), before);
+    EXPECT_EQ(TreeListing(root_.Path()), before);
     EXPECT_EQ(OutLines().back(), "ZIZoduz finished with 1 error(s) (dry run: nothing was written)");
 
     // Placed in the prompt folder, it is reported as the new folder and file it would make.
     out_.str("");
     EXPECT_EQ(Run(document, {"-practice", "(default)", "-dryrun", "-promptfolder", "Asked"}),
               kExitSuccess);
-    EXPECT_EQ(TreeSnapshot(root_.Path()), before);
+    EXPECT_EQ(TreeListing(root_.Path()), before);
     EXPECT_NE(out_.str().find("Would add " + Path("labels") + "/1_Asked/1_Ask.txt\n"),
               std::string::npos)
         << out_.str();
@@ -144,12 +144,12 @@ TEST_F(DryRun, CountsTheErrorsTheRunWouldMeet) {
 
 TEST_F(DryRun, IsRefusedWithoutSilent) {
     WriteBytes(Path("patch.xml"), FullPatch());
-    const auto before = TreeSnapshot(root_.Path());
+    const auto before = TreeListing(root_.Path());
     const CommandLine commandLine({"-xml", Path("patch.xml"), "-dryrun", "-practice", "*"});
     ASSERT_TRUE(IsUnattendedRun(commandLine)) << "it must never reach the wizard";
     EXPECT_EQ(RunUnattended(commandLine, out_, err_), kExitNotStarted);
     EXPECT_EQ(err_.str(), "The switch -dryrun works only with -silent; nothing was written.\n");
-    EXPECT_EQ(TreeSnapshot(root_.Path()), before);
+    EXPECT_EQ(TreeListing(root_.Path()), before);
 }
 
 } // namespace
