@@ -2,8 +2,9 @@
 # The main job on the bundled example, as an administrator would run it from a script on a
 # machine without a display:
 #   1. lays out an example Orvento installation with two practices in a temporary directory
-#      (scripts/make_example_install.sh), installs examples/patch.xml into both practices with
-#      `zizoduz -xml ... -silent`, and shows what changed;
+#      (scripts/make_example_install.sh), previews the install of examples/patch.xml with
+#      `-dryrun`, installs it into both practices with `zizoduz -xml ... -silent`, and shows
+#      what changed;
 #   2. turns the same document into a patch executable, extracts the document back out of it,
 #      and installs from the executable itself into one practice of a fresh installation.
 # Nothing outside the temporary directory is touched: the registry store, the start menu
@@ -87,10 +88,25 @@ install_from_document() {
     echo "Its environment (env.sh), so that the run finds it and touches nothing else:"
     sed 's/^/  /' "$work/example/env.sh"
 
+    step "zizoduz -xml examples/patch.xml -silent -dryrun -practice '*' -promptfolder Wards"
+    echo "(a dry run: everything read and decided, each write logged as \"Would ...\")"
+    echo
+    local status=0
+    run_in example "$exe" -xml "$PWD/examples/patch.xml" -silent -dryrun -practice '*' \
+        -promptfolder Wards || status=$?
+    echo
+    show_status "$status"
+    if diff -r "$work/example" "$work/example.before" >/dev/null; then
+        echo "The installation is unchanged, file for file."
+    else
+        echo "The dry run changed the installation:" && diff -r "$work/example" "$work/example.before"
+        exit 1
+    fi
+
     step "zizoduz -xml examples/patch.xml -silent -practice '*' -promptfolder Wards -log install.log"
     echo "(standard output: the patch's readme, then the log lines as the run writes them)"
     echo
-    local status=0
+    status=0
     run_in example "$exe" -xml "$PWD/examples/patch.xml" -silent -practice '*' \
         -promptfolder Wards -log "$work/logs/install.log" || status=$?
     echo

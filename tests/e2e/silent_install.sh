@@ -253,6 +253,26 @@ test_every_practice() {
     check_updated "$dir" "$before" "$work/every.log" "$status"
 }
 
+# --- dry run ---------------------------------------------------------------------------------
+
+test_dry_run() {
+    echo "# -dryrun: everything decided and logged, nothing written"
+    local dir digest status=0
+    dir=$(new_installation dry)
+    digest=$(tree_digest "$dir")
+    run_install "$dir" -xml "$patch" -silent -dryrun -practice '*' -promptfolder Wards ||
+        status=$?
+    check "dry run: exit status 0 (was $status)" test "$status" -eq 0
+    check "dry run: the installation is unchanged" test "$(tree_digest "$dir")" = "$digest"
+    check "dry run: nothing on standard error" test ! -s "$dir.err"
+    check "dry run: the ini merge is previewed" grep -Fqx \
+        "Would update $dir/ovdata/OVMAIN.INI" "$dir.out"
+    check "dry run: the prompt template's place is previewed" grep -Fqx \
+        "Would add $dir/ovdata/labels/2_Wards/3_Ward label.txt" "$dir.out"
+    check "dry run: the last line says so" test "$(tail -n 1 "$dir.out")" = \
+        "ZIZoduz finished (dry run: nothing was written)"
+}
+
 # --- refusals --------------------------------------------------------------------------------
 
 # refused NAME MESSAGE ARGS...: the run exits with 1, reports MESSAGE on standard error and
@@ -277,6 +297,7 @@ test_refusals() {
 }
 
 test_every_practice
+test_dry_run
 test_refusals
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
