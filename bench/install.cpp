@@ -33,6 +33,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -188,6 +189,10 @@ double ProcessCpuSeconds() {
 struct FloorResult {
     double wall = 0;
     double cpu = 0;
+    // wall time of its parts: reading and inflating, scanning and decoding, writing
+    double inflate = 0;
+    double decode = 0;
+    double write = 0;
     size_t lessThan = 0;
     size_t written = 0;
 };
@@ -196,30 +201,39 @@ FloorResult TimeFloor(const std::string& patchExe, const fs::path& root, const P
     FloorResult result;
     const double cpuStart = ProcessCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    std::string compressed;
+    // The floor knows both sizes and never fills a buffer before it is written: the least any
+    // reader could do.
+    std::unique_ptr<char[]> compressed;
+    size_t compressedSize = 0;
     {
         const auto resource = zz::OpenResource(patchExe, zz::kRtRcData, zz::kPayloadResourceName);
-        compressed = zz::ReadRest(*resource);
+        compressedSize = size_t(resource->Size());
+        compressed.reset(new char[compressedSize]);
+        if (resource->Read(compressed.get(), compressedSize) != compressedSize) {
+            std::fprintf(stderr, "floor: short read\n");
+            std::exit(1);
+        }
     }
-    // The floor may know the size: it is the least any reader could do.
-    std::string text(patch.document.size(), '\0');
+    const size_t textSize = patch.document.size();
+    const std::unique_ptr<char[]> text(new char[textSize]);
     z_stream stream{};
     inflateInit(&stream);
-    stream.next_in = reinterpret_cast<Bytef*>(compressed.data());
-    stream.avail_in = uInt(compressed.size());
-    stream.next_out = reinterpret_cast<Bytef*>(text.data());
-    stream.avail_out = uInt(text.size());
-    if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.total_out != text.size()) {
+    stream.next_in = reinterpret_cast<Bytef*>(compressed.get());
+    stream.avail_in = uInt(compressedSize);
+    stream.next_out = reinterpret_cast<Bytef*>(text.get());
+    stream.avail_out = uInt(textSize);
+    if (inflate(&stream, Z_FINISH) != Z_STREAM_END || stream.total_out != textSize) {
         std::fprintf(stderr, "floor: inflate failed\n");
         std::exit(1);
     }
     inflateEnd(&stream);
-    compressed = std::string();
+    compressed.reset();
+    result.inflate = Seconds(std::chrono::steady_clock::now() - start);
 
     std::string decoded;
     size_t block = 0;
-    const char* p = text.data();
-    const char* end = p + text.size();
+    const char* p = text.get();
+    const char* end = p + textSize;
     constexpr std::string_view open = "<![CDATA[";
     while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p))))) {
         ++result.lessThan;
@@ -240,13 +254,16 @@ FloorResult TimeFloor(const std::string& patchExe, const fs::path& root, const P
                 content.remove_prefix(zz::kTemplateDataPrefix.size());
             decoded.resize(content.size() / 4 * 3 + 3);
             const size_t size = DecodeBase64(content.data(), content.size(), decoded.data());
+            const auto written = std::chrono::steady_clock::now();
             WriteFilePlain(root / info.floorPath, decoded.data(), size);
+            result.write += Seconds(std::chrono::steady_clock::now() - written);
             result.written += size;
         }
         p = close + 3;
     }
     result.wall = Seconds(std::chrono::steady_clock::now() - start);
     result.cpu = ProcessCpuSeconds() - cpuStart;
+    result.decode = result.wall - result.inflate - result.write;
     if (block != patch.blocks.size() || result.written != patch.decodedBytes) {
         std::fprintf(stderr, "floor: %zu of %zu blocks, %zu of %zu bytes\n", block,
                      patch.blocks.size(), result.written, patch.decodedBytes);
@@ -328,7 +345,8 @@ int main(int argc, char** argv) {
         std::printf("client file bytes alone compress to %.1f%% (zlib 9, 8 MiB of each)\n",
                     100.0 * double(patch.binarySampleCompressed) / double(patch.binarySample));
 
-        std::vector<double> installWall, installCpu, floorWall, floorCpu;
+        std::vector<double> installWall, installCpu, floorWall, floorCpu, floorInflate, floorDecode,
+            floorWrite;
         long peakKiB = 0;
         ChildResult over;
         for (int run = 0; run < runs; ++run) {
@@ -348,6 +366,9 @@ int main(int argc, char** argv) {
             const FloorResult floor = TimeFloor(patchExe, floorRoot, patch);
             floorWall.push_back(floor.wall);
             floorCpu.push_back(floor.cpu);
+            floorInflate.push_back(floor.inflate);
+            floorDecode.push_back(floor.decode);
+            floorWrite.push_back(floor.write);
             if (!keep)
                 fs::remove_all(floorRoot);
             std::printf("run %d: install %.3f s (cpu %.3f s, peak %.1f MiB), floor %.3f s "
@@ -365,6 +386,9 @@ int main(int argc, char** argv) {
                     install, floor, install / floor);
         std::printf("median cpu: install (child) %.3f s, floor %.3f s, ratio %.2f\n",
                     Median(installCpu), Median(floorCpu), Median(installCpu) / Median(floorCpu));
+        std::printf("floor parts (medians): read and inflate %.3f s, scan and decode %.3f s, "
+                    "write %.3f s\n",
+                    Median(floorInflate), Median(floorDecode), Median(floorWrite));
         std::printf("install over the installed patch (every file replaced and synced), once: "
                     "%.3f s (cpu %.3f s, peak %.1f MiB)\n",
                     over.wall, over.cpu, double(over.maxRssKiB) / 1024.0);
