@@ -18,6 +18,20 @@ public:
     void AdvanceProgress(int64_t) override {}
 };
 
+// Documents are mostly base64 file data, which zlib shrinks to about half to three quarters.
+constexpr uint64_t kExpectedExpansion = 3;
+// Beyond this the document grows as it comes: a 32-bit process has little address space.
+constexpr uint64_t kMaxDocumentRoom = uint64_t(512) << 20;
+
+// An empty string with room for the document a payload of that size usually holds. Growing a
+// document of hundreds of megabytes by doubling would copy it and touch twice its memory;
+// room that is never written costs only address space.
+std::string DocumentRoom(uint64_t compressedSize) {
+    std::string room;
+    room.reserve(size_t(std::min(compressedSize * kExpectedExpansion, kMaxDocumentRoom)));
+    return room;
+}
+
 } // namespace
 
 bool HasOwnPayload() {
@@ -57,6 +71,7 @@ std::string ReadExecutablePayload(const std::string& exePath, PayloadProgress& p
     {
         const std::unique_ptr<Stream> resource =
             OpenResource(exePath, kRtRcData, kPayloadResourceName);
+        document = StringStream(DocumentRoom(resource->Size()));
         DecompressStream(*resource, document);
     }
     progress.SetProgressPosition(33);

@@ -172,6 +172,15 @@ std::string TWFXMLNode::Text() const {
     return out;
 }
 
+std::string_view TWFXMLNode::TextView(std::string& storage) const {
+    if (isCharacterData_)
+        return static_cast<const TWFXMLCNode*>(this)->Data();
+    if (children_.size() == 1 && children_[0]->isCharacterData_)
+        return static_cast<const TWFXMLCNode*>(children_[0])->Data();
+    storage = Text();
+    return storage;
+}
+
 void TWFXMLNode::AppendInner(std::string& out) const {
     for (const TWFXMLNode* child : children_)
         child->AppendXML(out);

@@ -85,6 +85,10 @@ public:
     virtual std::string AsXML() const;
     // Inner content: AsXML of every child, concatenated; character data unescaped.
     virtual std::string Text() const;
+    // Text without a copy when the element holds a single run of character data (a CDATA
+    // section, as encoded file data always is); otherwise Text is built into storage. The
+    // view is valid while the document and storage live.
+    std::string_view TextView(std::string& storage) const;
 
 protected:
     struct CharacterData {};

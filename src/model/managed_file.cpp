@@ -130,7 +130,9 @@ void TWFFile::LoadFromXml(const TWFXMLNode& element) {
     // The first data element in pre-order is the record's own: it is written before any
     // nested element that carries data of its own.
     const TWFXMLNodeList data = element.FindNodes("data");
-    data_ = data.Count() > 0 ? Base64Decode(data.Item(0).Text()) : std::string();
+    // Decoded straight from the document: the encoded text of a large file is not copied.
+    std::string storage;
+    data_ = data.Count() > 0 ? Base64Decode(data.Item(0).TextView(storage)) : std::string();
     encodedData_.reset();
 }
 

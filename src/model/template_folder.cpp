@@ -132,7 +132,9 @@ TOVTemplate& TOVTemplateFolder::AddTemplate(std::string_view name, std::string t
 TOVTemplate& TOVTemplateFolder::AddTemplateFromXml(const TWFXMLNode& element, bool allowReplace) {
     // Decoded here, where the text leaves the document, so that a template's own text is
     // never mistaken for encoded data later (a copy, a replacement).
-    return AddTemplate(element.Attribute("name"), DecodeTemplateData(element.Text()), allowReplace);
+    std::string storage;
+    return AddTemplate(element.Attribute("name"), DecodeTemplateData(element.TextView(storage)),
+                       allowReplace);
 }
 
 TOVTemplate& TOVTemplateFolder::AddTemplateFromFile(std::string_view path) {

@@ -216,11 +216,14 @@ void WriteWholeFile(std::string_view path, std::string_view bytes) {
         ThrowWriteError(path);
     if (exists && S_ISREG(existing.st_mode))
         CopyMetadata(osTarget, existing, fd.Get());
-    // fsync before the rename: after a crash the target holds the old or the new content,
-    // never an empty file. The directory itself is not synced; losing the rename only
-    // brings back the old file.
-    const bool written = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0 && fd.Close() &&
-                         ::rename(tempPath.c_str(), osTarget.c_str()) == 0;
+    // A file that replaces another is synced before the rename: after a crash the target
+    // holds the old or the new content, never an empty file. A new file has no old content
+    // to keep and is not synced, or an installation of many new files would wait for the
+    // disk once per file. The directory itself is not synced; losing the rename only brings
+    // back the old file.
+    const bool replacing = exists;
+    const bool written = WriteAll(fd.Get(), bytes) && (!replacing || ::fsync(fd.Get()) == 0) &&
+                         fd.Close() && ::rename(tempPath.c_str(), osTarget.c_str()) == 0;
     if (!written) {
         const int error = errno;
         ::unlink(tempPath.c_str());

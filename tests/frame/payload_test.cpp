@@ -92,9 +92,24 @@ protected:
     testing::TempDir dir_;
 };
 
+// Text that compresses about as little as a document of encoded files.
+std::string EncodedLikeDocument(size_t size) {
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text(size, '\0');
+    uint32_t state = 12345;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        c = alphabet[(state >> 16) & 63];
+    }
+    return text;
+}
+
 TEST_F(ExecutablePayload, ResourceIsDecompressedWithProgress) {
     const std::string patch = dir_ / "patch";
-    for (const std::string& document : {DocumentOfSize(200000), std::string()}) {
+    // The room made for the document fits the encoded one; the repetitive one outgrows it.
+    for (const std::string& document :
+         {DocumentOfSize(200000), EncodedLikeDocument(300000), std::string()}) {
         SCOPED_TRACE(document.size());
         frame_test::MakePatchExecutable(executable_, patch, document);
         RecordingProgress progress;

@@ -145,6 +145,42 @@ TEST(XMLDocument, AsXMLAndInnerContent) {
     }
 }
 
+TEST(XMLDocument, TextViewSeesSingleCharacterDataInPlaceAndBuildsTheRest) {
+    const struct {
+        const char* xml;
+        const char* text;
+        bool inPlace; // the view is the character data node's own text, storage untouched
+    } cases[] = {
+        {"<a><![CDATA[QUJD\r\nREVG]]></a>", "QUJD\r\nREVG", true},
+        {"<a><![CDATA[]]></a>", "", true},
+        {"<a>a &lt; b</a>", "a < b", true},
+        {"<a/>", "", false},
+        {"<a>x<![CDATA[y]]></a>", "xy", false},
+        {"<a><b>x</b></a>", "<b>x</b>", false},
+        {"<a><![CDATA[x]]><!-- note --><![CDATA[y]]></a>", "xy", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const auto doc = Parse(c.xml);
+        const TWFXMLNode& root = doc->Root();
+        std::string storage = "untouched";
+        const std::string_view view = root.TextView(storage);
+        EXPECT_EQ(view, c.text);
+        EXPECT_EQ(view, root.Text());
+        if (c.inPlace) {
+            EXPECT_EQ(storage, "untouched");
+            const auto* data = static_cast<const TWFXMLCNode*>(root.Children()[0]);
+            EXPECT_EQ(view.data(), data->Data().data());
+            // a character data node is its own single run
+            std::string unused;
+            EXPECT_EQ(data->TextView(unused).data(), data->Data().data());
+        } else {
+            EXPECT_EQ(storage, c.text);
+            EXPECT_EQ(view.data(), storage.data());
+        }
+    }
+}
+
 TEST(XMLDocument, ChildrenAndElements) {
     const auto doc = Parse("<r>one<a/>two<![CDATA[]]><b>x</b></r>");
     const TWFXMLNode& root = doc->Root();
