@@ -119,12 +119,7 @@ TEST_F(DryRun, LogsEveryDecisionAndWritesNothing) {
 }
 
 TEST_F(DryRun, CountsTheErrorsTheRunWouldMeet) {
-    const std::string document =
-        PatchDocument(false, false, true, false, false,
-                      "<template_folders deleteallbeforeupdate=\"FALSE\"><folder name=\"\" "
-                      "installmode=\"prompt\" desiredposition=\"\" readonly=\"FALSE\"><template "
-                      "name=\"Ask\"><![CDATA[" +
-                          EncodeTemplateData("ASK") + "]]></template></folder></template_folders>");
+    const std::string document = PromptTemplatePatch("Ask", "ASK");
     WriteBytes(Path("patch.xml"), document);
     const auto before = TreeListing(root_.Path());
 

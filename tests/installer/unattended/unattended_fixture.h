@@ -2,6 +2,7 @@
 
 #include "../installation_fixture.h"
 #include "installer/unattended/unattended_run.h"
+#include "model/base64.h"
 #include "platform/exe_resources.h"
 #include "platform/system_info.h"
 
@@ -10,6 +11,16 @@
 #include <vector>
 
 namespace zz::installer_test {
+
+// A patch with one template in a "prompt" folder: it asks where it goes.
+inline std::string PromptTemplatePatch(const std::string& name, const std::string& text) {
+    return PatchDocument(false, false, true, false, false,
+                         "<template_folders deleteallbeforeupdate=\"FALSE\"><folder name=\"\" "
+                         "installmode=\"prompt\" desiredposition=\"\" readonly=\"FALSE\"><template "
+                         "name=\"" +
+                             name + "\"><![CDATA[" + EncodeTemplateData(text) +
+                             "]]></template></folder></template_folders>");
+}
 
 // The example installation run unattended in-process, with a document file on the command line.
 class UnattendedRun : public Installation {

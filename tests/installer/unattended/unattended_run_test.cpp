@@ -58,12 +58,7 @@ TEST_F(UnattendedRun, NoInstallationFoundIsRefused) {
 }
 
 TEST_F(UnattendedRun, PromptTemplatesGoToThePromptFolderOrCountAsErrors) {
-    const std::string document =
-        PatchDocument(false, false, true, false, false,
-                      "<template_folders deleteallbeforeupdate=\"FALSE\"><folder name=\"\" "
-                      "installmode=\"prompt\" desiredposition=\"\" readonly=\"FALSE\"><template "
-                      "name=\"k_ask\"><![CDATA[" +
-                          EncodeTemplateData("ASK") + "]]></template></folder></template_folders>");
+    const std::string document = PromptTemplatePatch("k_ask", "ASK");
 
     EXPECT_EQ(Run(document, {"-practice", "(default)"}), kExitFinishedWithErrors);
     EXPECT_NE(out_.str().find("ERROR : " + PromptTemplateSkippedText("k_ask") + "\n"),
