@@ -204,9 +204,9 @@ void TInstallerEngine::InstallScript(TWFScript& script) {
         if (!OverwriteAllows(script.GetOverwrite(), exists))
             return; // its companion files go with it
         for (const auto& file : script.Templates())
-            AddToLog(FileWritePreview("Would write", *file, FileExists(file->GetFullPath())));
+            AddToLog(FileWritePreview("Would write", *file));
         for (const auto& file : script.DataFiles())
-            AddToLog(FileWritePreview("Would write", *file, FileExists(file->GetFullPath())));
+            AddToLog(FileWritePreview("Would write", *file));
         return;
     }
     if (!script.ShouldWrite())

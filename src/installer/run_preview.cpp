@@ -1,6 +1,7 @@
 #include "installer/run_preview.h"
 
 #include "model/managed_file.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 #include <algorithm>
@@ -14,6 +15,10 @@ std::string FileWritePreview(std::string_view verb, const TWFFile& file, bool ta
                       file.GetOverwriteDescription().c_str());
     return Format("%.*s %s (%s)", int(verb.size()), verb.data(), path.c_str(),
                   targetExists ? "replaces the file there" : "new file");
+}
+
+std::string FileWritePreview(std::string_view verb, const TWFFile& file) {
+    return FileWritePreview(verb, file, FileExists(file.GetFullPath()));
 }
 
 std::vector<std::string> IniMergePreview(const std::string& target, bool fileExists,

@@ -15,6 +15,8 @@ class TWFFile;
 // there)", "<verb> %s (new file)", or "Would skip %s (written <mode description>)" when its
 // overwrite mode holds it back. verb is "Would write" or "Would save".
 std::string FileWritePreview(std::string_view verb, const TWFFile& file, bool targetExists);
+// The same for the target as it stands on disk now.
+std::string FileWritePreview(std::string_view verb, const TWFFile& file);
 
 // The merge of an ini file: "Would create %s" (no file yet), "Would update %s" or "Would leave %s
 // unchanged", then one line per key: "  [Section] Key : \"old\" -> \"new\"", "(not set)" for a
