@@ -7,7 +7,7 @@
 //   floor:   read the compressed payload from the patch file, inflate it into one buffer,
 //            memchr-scan the text, decode every base64 block with a table decoder and write
 //            the same files (open/write/close) into a fresh directory.
-// Prints medians, install/floor (wall and CPU), peak RSS against 2 x document + 16 MiB, and
+// Prints medians, install/floor (wall and CPU), peak RSS against 1.3 x document + 16 MiB, and
 // once, outside the medians, a second installation over the first (every file replaced).
 // Build: cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DZIZODUZ_BENCH=ON
 //          -DZIZODUZ_TESTS=OFF -DZIZODUZ_GUI=ON && ninja -C build-rel -j2 bench_install
@@ -381,8 +381,10 @@ int main(int argc, char** argv) {
         const double install = Median(installWall);
         const double floor = Median(floorWall);
         const double peakMiB = double(peakKiB) / 1024.0;
-        const double limitMiB = 2 * docMiB + 16;
-        std::printf("median install %.3f s, floor %.3f s, install/floor %.2f (target <= 1.30)\n",
+        const double limitMiB = 1.3 * docMiB + 16;
+        // The floor inflates with zlib on purpose: the program's own decoder shows as the gain.
+        std::printf("median install %.3f s, floor (zlib) %.3f s, install/floor %.2f (target <= "
+                    "0.75)\n",
                     install, floor, install / floor);
         std::printf("median cpu: install (child) %.3f s, floor %.3f s, ratio %.2f\n",
                     Median(installCpu), Median(floorCpu), Median(installCpu) / Median(floorCpu));
@@ -392,7 +394,7 @@ int main(int argc, char** argv) {
         std::printf("install over the installed patch (every file replaced and synced), once: "
                     "%.3f s (cpu %.3f s, peak %.1f MiB)\n",
                     over.wall, over.cpu, double(over.maxRssKiB) / 1024.0);
-        std::printf("peak RSS %.1f MiB, limit 2 x %.1f + 16 = %.1f MiB: %s\n", peakMiB, docMiB,
+        std::printf("peak RSS %.1f MiB, limit 1.3 x %.1f + 16 = %.1f MiB: %s\n", peakMiB, docMiB,
                     limitMiB, peakMiB <= limitMiB ? "within" : "OVER");
         getloadavg(load, 3);
         std::printf("load average at end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);

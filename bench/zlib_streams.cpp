@@ -1,5 +1,7 @@
 // Measures the cost of the payload's block-streaming zlib wrappers against zlib's one-shot
-// calls on the same patch-like data. Prints medians of 5 runs and the wrappers' overhead.
+// calls on the same patch-like data, and the two decoders behind DecompressStream (ISA-L where
+// the build has it, and zlib) on the same stream. Prints medians of 5 runs (CPU time: the
+// machine may be shared, so single runs are noisy) and the wrappers' overhead.
 #include "frame/zlib_streams.h"
 #include "platform/streams.h"
 
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
     zz::StringStream input(data);
     std::string compressed;
     std::vector<double> oursCompress, oneShotCompress, oursDecompress, oneShotDecompress,
-        oursSizedDecompress;
+        oursSizedDecompress, zlibDecompress, zlibSizedDecompress;
     for (int run = 0; run < runs; ++run) {
         input.Seek(0);
         zz::StringStream output;
@@ -153,6 +155,22 @@ int main(int argc, char** argv) {
         if (sized.Data() != data)
             return 1;
 
+        // zlib alone behind the same wrapper: the decoder DecompressStream replaces.
+        packedInput.Seek(0);
+        zz::StringStream zlibOutput;
+        start = CpuSeconds();
+        zz::DecompressStreamWithZLib(packedInput, zlibOutput);
+        zlibDecompress.push_back(CpuSeconds() - start);
+        if (zlibOutput.Data() != data)
+            return 1;
+        packedInput.Seek(0);
+        start = CpuSeconds();
+        zz::StringStream zlibSized(std::string(data.size(), '\0'));
+        zz::DecompressStreamWithZLib(packedInput, zlibSized);
+        zlibSizedDecompress.push_back(CpuSeconds() - start);
+        if (zlibSized.Data() != data)
+            return 1;
+
         // The one-shot call is told the size, which the payload does not record.
         start = CpuSeconds();
         std::string unpacked(data.size(), '\0');
@@ -169,9 +187,21 @@ int main(int argc, char** argv) {
                 "medians of %d runs\n",
                 zlibVersion(), megabytes, compressed.size(),
                 100.0 * double(compressed.size()) / double(data.size()), runs);
+    const char* const decoder =
+        zz::FastInflateBuiltIn() ? "ISA-L" : "zlib (no ISA-L in this build)";
     Report("compress", data.size(), oursCompress, oneShotCompress);
+    std::printf("DecompressStream decodes with %s; one-shot is zlib's uncompress:\n", decoder);
     Report("decompress", data.size(), oursDecompress, oneShotDecompress);
+    std::printf("DecompressStreamWithZLib:\n");
+    Report("decompress", data.size(), zlibDecompress, oneShotDecompress);
     std::printf("decompress into a stream of the final size, as the one-shot call has:\n");
-    Report("decompress", data.size(), oursSizedDecompress, oneShotDecompress);
+    Report("default", data.size(), oursSizedDecompress, oneShotDecompress);
+    Report("zlib", data.size(), zlibSizedDecompress, oneShotDecompress);
+    std::vector<double> ratios;
+    for (size_t i = 0; i < zlibDecompress.size(); ++i)
+        ratios.push_back(oursDecompress[i] / zlibDecompress[i]);
+    std::printf("DecompressStream / DecompressStreamWithZLib: %.2f x zlib's time (median of the "
+                "runs' own ratios)\n",
+                Median(ratios));
     return 0;
 }

@@ -9,6 +9,11 @@ packages=(
     llvm-14 lld-14
 )
 
+# ISA-L inflates the payload where Debian builds it; elsewhere zlib does (see CMakeLists.txt).
+case "$(dpkg --print-architecture)" in
+    amd64 | arm64) packages+=(libisal-dev) ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

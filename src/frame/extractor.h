@@ -16,8 +16,13 @@ using ShowErrorFunction = std::function<void(const std::string& message)>;
 // included) followed by CR LF; an empty document stays empty.
 std::string CrLfLines(std::string_view document);
 
-// Writes the payload of the executable source to output with CR LF line ends. Throws the
-// extractor's messages; output is left untouched on any error.
+// The output name that stands for standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
+
+// Writes the payload of the executable source to output with CR LF line ends, as it is
+// decompressed. Output "-" is standard output; an existing output that is not a regular file
+// (a device, a FIFO) is written in place; output naming source is refused. Throws the
+// extractor's messages; a regular output file is left untouched on any error.
 void ExtractPayload(const std::string& source, const std::string& output);
 
 // Runs the extractor on the values of the switches extractxml and o, showing any error;

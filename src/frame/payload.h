@@ -1,8 +1,10 @@
 #pragma once
 
 #include "frame/switches.h"
+#include "platform/streams.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Reading the patch document a patch executable carries, or a plain document file.
@@ -22,6 +24,13 @@ public:
     virtual void AdvanceProgress(int64_t count) = 0;
 };
 
+// The largest document the installer reads: its share of the memory the system has
+// available (the run holds the document and a part of its size again).
+uint64_t DocumentMemoryLimit();
+// Throws "The patch document is too large ...", giving its size (or the size it has at least)
+// and the limit.
+[[noreturn]] void RaiseDocumentTooLarge(uint64_t size, uint64_t limit, bool atLeast = false);
+
 // True when the running executable carries the payload resource, in any language.
 bool HasOwnPayload();
 
@@ -30,13 +39,20 @@ bool HasOwnPayload();
 std::string ReadInstallerPayload(const CommandLine& commandLine, PayloadProgress& progress);
 
 // A plain, uncompressed document file, read whole in 1024-byte blocks. Throws
-// "Cannot open file %s".
-std::string ReadPlainPayloadFile(const std::string& path, PayloadProgress& progress);
+// "Cannot open file %s", or the too-large error for a file beyond limit.
+std::string ReadPlainPayloadFile(const std::string& path, PayloadProgress& progress,
+                                 uint64_t limit = DocumentMemoryLimit());
 
 // The decompressed payload of an executable; progress goes to 33 after decompression and 66
-// once the document is taken. Throws "Resource XML not found" or the zlib error.
-std::string ReadExecutablePayload(const std::string& exePath, PayloadProgress& progress);
-// The same without progress (the extractor).
+// once the document is taken. Throws "Resource XML not found", the zlib error, or the
+// too-large error for a document beyond limit (raised before more than limit is held).
+std::string ReadExecutablePayload(const std::string& exePath, PayloadProgress& progress,
+                                  uint64_t limit = DocumentMemoryLimit());
+// The same without progress.
 std::string ReadExecutablePayload(const std::string& exePath);
+
+// The compressed payload of an executable, to be decompressed as it is read (the extractor).
+// Throws "Resource XML not found".
+std::unique_ptr<Stream> OpenExecutablePayload(const std::string& exePath);
 
 } // namespace zz

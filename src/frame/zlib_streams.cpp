@@ -96,7 +96,7 @@ void CompressStream(Stream& input, Stream& output, int level) {
     CheckCompression(deflateEnd(&stream));
 }
 
-void DecompressStream(Stream& input, Stream& output) {
+void DecompressStreamWithZLib(Stream& input, Stream& output) {
     z_stream stream{};
     CheckDecompression(inflateInit2(&stream, 15));
     InflateGuard guard{&stream};

@@ -43,7 +43,14 @@ std::string ZLibErrorText(int code);
 void CompressStream(Stream& input, Stream& output, int level);
 
 // Decompresses one zlib stream from input's position into output. Input is left on the first
-// byte after the zlib stream. Empty input writes nothing.
+// byte after the zlib stream. Empty input writes nothing. Decodes with ISA-L where the build
+// has it, with zlib otherwise; failures are zlib's, text and code alike.
 void DecompressStream(Stream& input, Stream& output);
+
+// The same with zlib alone: the reference whose errors DecompressStream reports.
+void DecompressStreamWithZLib(Stream& input, Stream& output);
+
+// True when DecompressStream decodes with ISA-L.
+bool FastInflateBuiltIn();
 
 } // namespace zz

@@ -3,12 +3,47 @@
 #include "frame/xml_document.h"
 #include "model/boolean_text.h"
 #include "platform/error.h"
+#include "platform/memory.h"
 
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace zz {
 
 namespace {
+
+// The document is read front to back, once: the character data of an element already taken
+// (decoded file data, copied texts) is given back to the system at once, so a document of
+// encoded files is never held beside all of its decoded files. The document is dropped when
+// reading ends; nothing reads the element again.
+// source is the document's text: other character data lives in allocations of its own and
+// is left alone.
+void DiscardReadText(const TWFXMLNode& element, std::string_view source) {
+    const auto inSource = [&](std::string_view data) {
+        return std::less_equal<>()(source.data(), data.data()) &&
+               std::less_equal<>()(data.data() + data.size(), source.data() + source.size());
+    };
+    const char* first = nullptr;
+    const char* last = nullptr;
+    std::vector<const TWFXMLNode*> pending{&element};
+    while (!pending.empty()) {
+        const TWFXMLNode* node = pending.back();
+        pending.pop_back();
+        if (node->IsCharacterData()) {
+            const std::string_view data = static_cast<const TWFXMLCNode*>(node)->Data();
+            if (!data.empty() && inSource(data)) {
+                if (!first || data.data() < first)
+                    first = data.data();
+                if (!last || data.data() + data.size() > last)
+                    last = data.data() + data.size();
+            }
+        }
+        pending.insert(pending.end(), node->Children().begin(), node->Children().end());
+    }
+    if (first)
+        DiscardMemoryPages(const_cast<char*>(first), size_t(last - first));
+}
 
 void ReadOvdata(const TWFXMLNode& ovdata, TPatchState& state) {
     for (size_t i = 0; i < ovdata.ChildCount(); ++i)
@@ -16,10 +51,12 @@ void ReadOvdata(const TWFXMLNode& ovdata, TPatchState& state) {
             state.IniChanges = ovdata.Child(i).Text();
 }
 
-void ReadClient(const TWFXMLNode& client, TPatchState& state) {
+void ReadClient(const TWFXMLNode& client, TPatchState& state, std::string_view source) {
     for (size_t i = 0; i < client.ChildCount(); ++i)
-        if (client.Child(i).Name() == "file")
+        if (client.Child(i).Name() == "file") {
             state.ClientFiles.push_back(TOVFile::CreateFromXml(client.Child(i)));
+            DiscardReadText(client.Child(i), source);
+        }
 }
 
 void ReadShortcuts(const TWFXMLNode& shortcuts, TPatchState& state) {
@@ -31,6 +68,8 @@ void ReadShortcuts(const TWFXMLNode& shortcuts, TPatchState& state) {
 } // namespace
 
 TPatchState ReadPatchDocument(std::string text) {
+    // The document takes the text's buffer over: its CDATA sections are views into it.
+    const std::string_view source(text.data(), text.size());
     const std::unique_ptr<TWFXMLDoc> document = TWFXMLDoc::CreateFromText(std::move(text));
     const TWFXMLNode& root = document->Root();
     // The document model builds a tree from anything; a damaged or foreign payload would
@@ -62,9 +101,10 @@ TPatchState ReadPatchDocument(std::string text) {
         else if (name == "ovdata")
             ReadOvdata(child, state);
         else if (name == "client")
-            ReadClient(child, state);
+            ReadClient(child, state, source);
         else if (name == "shortcuts")
             ReadShortcuts(child, state);
+        DiscardReadText(child, source);
     }
     return state;
 }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "platform/error.h"
+#include "platform/files_posix.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -51,8 +52,8 @@ private:
         Format("Cannot write file %s : %s", std::string(path).c_str(), std::strerror(error)));
 }
 
-// Creates a new file with a random name in directory dir (with trailing separator); the
-// mode 0666 lets the umask decide the permissions of a file that did not exist before.
+} // namespace
+
 int CreateTemporaryFile(const std::string& dir, std::string& tempPath) {
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
@@ -69,9 +70,6 @@ int CreateTemporaryFile(const std::string& dir, std::string& tempPath) {
     return -1;
 }
 
-// Gives the new file what the replaced one had: owner, permission bits, extended attributes
-// (the DOS attributes and ACLs live there). Each step is best effort: a file we may write
-// but not chown stays ours.
 void CopyMetadata(const std::string& osTarget, const struct stat& target, int fd) {
     if (target.st_uid != ::geteuid() || target.st_gid != ::getegid())
         (void)::fchown(fd, target.st_uid, target.st_gid);
@@ -93,6 +91,8 @@ void CopyMetadata(const std::string& osTarget, const struct stat& target, int fd
             (void)::fsetxattr(fd, name, value.data(), size_t(valueSize), 0);
     }
 }
+
+namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ int GetWindowsPlatform();
 // The four-number version ("0.1.0.0") of the given file when it is this program's own
 // executable, "" for any other file: only this program's version is known here.
 std::string GetFileVersionText(std::string_view file);
+
+// The memory the system can give this program without swapping (MemAvailable), in bytes; 0
+// when unknown.
+uint64_t AvailableMemory();
 
 // The system's message for the calling thread's last error (errno).
 std::string LastErrorText();

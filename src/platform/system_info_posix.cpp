@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace zz {
@@ -62,6 +63,16 @@ std::string LastErrorText() {
 
 std::string SystemErrorText(int error) {
     return Utf8ToCp1252(std::strerror(error));
+}
+
+uint64_t AvailableMemory() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    constexpr std::string_view key = "MemAvailable:";
+    while (std::getline(meminfo, line))
+        if (line.starts_with(key))
+            return std::strtoull(line.c_str() + key.size(), nullptr, 10) * 1024; // in kB
+    return 0;
 }
 
 } // namespace zz

@@ -1,10 +1,13 @@
 #include "frame/extractor.h"
 
+#include "frame/zlib_streams.h"
 #include "payload_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace zz {
 namespace {
@@ -140,6 +143,77 @@ TEST_F(ExtractorRun, EveryFailureIsShownAndLeavesTheOutputAlone) {
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_NE(shown_[0].find(text), std::string::npos) << shown_[0];
     EXPECT_EQ(testing::ReadBytes(output), before);
+}
+
+// The document streams through in blocks; a CR LF split between two blocks is one line end.
+TEST_F(ExtractorRun, LineEndsAcrossTheDecompressorsBlocksStayWhole) {
+    const std::string patch = dir_ / "patch";
+    const std::string output = dir_ / "out.xml";
+    const size_t block = 8 * kZLibBlockSize;
+    for (const size_t at : {block - 2, block - 1, block, 2 * block - 1}) {
+        for (const char* lineEnd : {"\r\n", "\r", "\n", "\r\r\n"}) {
+            SCOPED_TRACE(::testing::Message() << at << " " << ::testing::PrintToString(lineEnd));
+            std::string document(at, 'x');
+            document += lineEnd;
+            document += std::string(1000, 'y');
+            frame_test::MakePatchExecutable(executable_, patch, document);
+            ASSERT_EQ(Run({"-extractxml", patch, "-o", output}), 0);
+            EXPECT_EQ(testing::ReadBytes(output), CrLfLines(document));
+        }
+    }
+}
+
+TEST_F(ExtractorRun, DashWritesToStandardOutput) {
+    const std::string patch = dir_ / "patch";
+    frame_test::MakePatchExecutable(executable_, patch, "<orvento>\n</orvento>");
+    ::testing::internal::CaptureStdout();
+    const int status = Run({"-extractxml", patch, "-o", "-"});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "<orvento>\r\n</orvento>\r\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(DirectoryEntries(), std::vector<std::string>{"patch"});
+}
+
+// A FIFO (as a device would be) is written into, not replaced by a file; so is a link to one.
+TEST_F(ExtractorRun, OutputThatIsNoRegularFileIsWrittenInPlace) {
+    const std::string patch = dir_ / "patch";
+    const std::string document = "<orvento>\n<readme>text</readme>\n</orvento>";
+    frame_test::MakePatchExecutable(executable_, patch, document);
+    const std::string fifo = dir_ / "fifo";
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    const std::string link = dir_ / "link";
+    std::filesystem::create_symlink(fifo, link);
+    for (const std::string& output : {fifo, link}) {
+        SCOPED_TRACE(output);
+        std::string received;
+        std::thread reader([&] { received = testing::ReadBytes(fifo); });
+        EXPECT_EQ(Run({"-extractxml", patch, "-o", output}), 0);
+        reader.join();
+        EXPECT_EQ(received, CrLfLines(document));
+        EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+    }
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"fifo", "link", "patch"}));
+}
+
+TEST_F(ExtractorRun, OutputNamingThePatchItselfIsRefused) {
+    const std::string patch = dir_ / "patch";
+    frame_test::MakePatchExecutable(executable_, patch, "<orvento/>");
+    const std::string before = testing::ReadBytes(patch);
+    const std::string link = dir_ / "link";
+    std::filesystem::create_symlink(patch, link);
+    const std::string hardLink = dir_ / "hard";
+    std::filesystem::create_hard_link(patch, hardLink);
+    for (const std::string& output : {patch, link, hardLink, dir_ / "./patch"}) {
+        SCOPED_TRACE(output);
+        shown_.clear();
+        EXPECT_EQ(Run({"-extractxml", patch, "-o", output}), 1);
+        EXPECT_EQ(shown_, std::vector<std::string>{"Cannot create file " + output +
+                                                   " : it is the patch the document is read from"});
+        EXPECT_EQ(testing::ReadBytes(patch), before);
+    }
+    EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{"hard", "link", "patch"}));
 }
 
 } // namespace

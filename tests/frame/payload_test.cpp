@@ -1,6 +1,8 @@
 #include "frame/payload.h"
 
+#include "../support/error_of.h"
 #include "payload_fixture.h"
+#include "platform/system_info.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,66 @@ TEST_F(ExecutablePayload, DamagedOrMissingResourceIsReported) {
     } catch (const Exception& error) {
         EXPECT_STREQ(error.what(), "Resource XML not found");
     }
+}
+
+// Payloads that decode to more than the limit, told with their size and the limit, never held.
+TEST_F(ExecutablePayload, DocumentBeyondTheLimitIsRefusedWithItsSize) {
+    const std::string compressedBomb = [] {
+        StringStream zeros(std::string(3 << 20, '\0')), packed;
+        CompressStream(zeros, packed, kPayloadCompressionLevel);
+        return packed.TakeData();
+    }();
+    const std::string patch = dir_ / "patch";
+    const struct {
+        const char* name;
+        std::string stored;
+        uint64_t limit;
+        std::string message;
+    } cases[] = {
+        {"just too large", "", 4999,
+         "The patch document is too large for the memory of this computer: it holds 5000 "
+         "bytes, and at most 4999 bytes can be read."},
+        {"bomb measured to its end", compressedBomb, 1 << 20,
+         "The patch document is too large for the memory of this computer: it holds 3.0 MiB, "
+         "and at most 1.0 MiB can be read."},
+        // Damage behind the limit: the size is what matters.
+        {"bomb cut short", compressedBomb.substr(0, compressedBomb.size() - 8), 1 << 20,
+         "The patch document is too large for the memory of this computer: it holds more than "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored.empty())
+            frame_test::MakePatchExecutable(executable_, patch, DocumentOfSize(5000));
+        else
+            frame_test::MakeRawPayloadExecutable(executable_, patch, c.stored);
+        RecordingProgress progress;
+        const std::string message =
+            testing::ErrorOf([&] { ReadExecutablePayload(patch, progress, c.limit); });
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(progress.calls, std::vector<std::string>{"max 100"});
+    }
+    // At the limit exactly, the document is read.
+    frame_test::MakePatchExecutable(executable_, patch, DocumentOfSize(5000));
+    RecordingProgress progress;
+    EXPECT_EQ(ReadExecutablePayload(patch, progress, 5000), DocumentOfSize(5000));
+}
+
+TEST(Payload, PlainFileBeyondTheLimitIsRefusedBeforeItIsRead) {
+    testing::TempDir dir;
+    const std::string path = dir / "patch.xml";
+    testing::WriteBytes(path, DocumentOfSize(3000));
+    RecordingProgress progress;
+    EXPECT_EQ(testing::ErrorOf([&] { ReadPlainPayloadFile(path, progress, 2999); }),
+              "The patch document is too large for the memory of this computer: it holds 3000 "
+              "bytes, and at most 2999 bytes can be read.");
+    EXPECT_TRUE(progress.calls.empty());
+    EXPECT_EQ(ReadPlainPayloadFile(path, progress, 3000), DocumentOfSize(3000));
+}
+
+TEST(Payload, TheLimitIsAShareOfTheAvailableMemory) {
+    const uint64_t limit = DocumentMemoryLimit();
+    EXPECT_GT(limit, 0u);
+    EXPECT_LE(limit, AvailableMemory());
 }
 
 } // namespace

@@ -39,10 +39,22 @@ std::string Compress(const std::string& data, int level = kPayloadCompressionLev
     return out.TakeData();
 }
 
-std::string Decompress(const std::string& compressed) {
+// The two decoders: DecompressStream (ISA-L where built) and zlib alone; both must behave
+// alike on every stream.
+struct Decoder {
+    const char* name;
+    void (*decompress)(Stream& input, Stream& output);
+};
+const Decoder kDecoders[] = {{"Default", DecompressStream}, {"ZLib", DecompressStreamWithZLib}};
+
+std::string DecompressWith(const Decoder& decoder, const std::string& compressed) {
     StringStream in(compressed), out;
-    DecompressStream(in, out);
+    decoder.decompress(in, out);
     return out.TakeData();
+}
+
+std::string Decompress(const std::string& compressed) {
+    return DecompressWith(kDecoders[0], compressed);
 }
 
 // The smallest length of random bytes whose level-9 compression has exactly this size.
@@ -64,7 +76,18 @@ void ExpectZLibError(const std::function<void()>& action, const char* text, int 
     }
 }
 
-TEST(ZLibStreams, RoundTripsAcrossBlockBoundaries) {
+class ZLibDecoding : public ::testing::TestWithParam<Decoder> {
+protected:
+    std::string Decompress(const std::string& compressed) {
+        return DecompressWith(GetParam(), compressed);
+    }
+    void DecompressStream(Stream& input, Stream& output) { GetParam().decompress(input, output); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Decoders, ZLibDecoding, ::testing::ValuesIn(kDecoders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ZLibDecoding, RoundTripsAcrossBlockBoundaries) {
     const struct {
         const char* name;
         std::string data;
@@ -87,12 +110,12 @@ TEST(ZLibStreams, RoundTripsAcrossBlockBoundaries) {
     }
 }
 
-TEST(ZLibStreams, EmptyInputGivesEmptyOutputBothWays) {
+TEST_P(ZLibDecoding, EmptyInputGivesEmptyOutputBothWays) {
     EXPECT_EQ(Compress(""), "");
     EXPECT_EQ(Decompress(""), "");
 }
 
-TEST(ZLibStreams, WorksFromAndAtTheStreamsPositions) {
+TEST_P(ZLibDecoding, WorksFromAndAtTheStreamsPositions) {
     const std::string data = DocumentLike(70000, 6);
     StringStream in("PREFIX" + data), out("HEAD");
     in.Seek(6);
@@ -107,7 +130,7 @@ TEST(ZLibStreams, WorksFromAndAtTheStreamsPositions) {
     EXPECT_EQ(unpacked.Data(), "HEAD" + data);
 }
 
-TEST(ZLibStreams, LeavesInputOnTheFirstByteAfterTheStream) {
+TEST_P(ZLibDecoding, LeavesInputOnTheFirstByteAfterTheStream) {
     const size_t exactBlock = RandomLengthCompressingTo(32768, 7);
     const size_t blockAndOne = RandomLengthCompressingTo(32769, 8);
     ASSERT_NE(exactBlock, 0u);
@@ -135,7 +158,7 @@ TEST(ZLibStreams, LeavesInputOnTheFirstByteAfterTheStream) {
     }
 }
 
-TEST(ZLibStreams, CompressedSizesOfOneBlockAndOneMoreDecompress) {
+TEST_P(ZLibDecoding, CompressedSizesOfOneBlockAndOneMoreDecompress) {
     for (const size_t compressedSize : {size_t(32768), size_t(32769)}) {
         SCOPED_TRACE(compressedSize);
         const size_t length = RandomLengthCompressingTo(compressedSize, 12);
@@ -147,7 +170,7 @@ TEST(ZLibStreams, CompressedSizesOfOneBlockAndOneMoreDecompress) {
     }
 }
 
-TEST(ZLibStreams, TruncatedStreamIsABufferError) {
+TEST_P(ZLibDecoding, TruncatedStreamIsABufferError) {
     const std::string compressed = Compress(DocumentLike(200000, 13));
     for (const size_t kept : {size_t(1), size_t(2), compressed.size() / 2, compressed.size() - 1}) {
         SCOPED_TRACE(kept);
@@ -156,7 +179,7 @@ TEST(ZLibStreams, TruncatedStreamIsABufferError) {
     }
 }
 
-TEST(ZLibStreams, DamagedStreamIsADataError) {
+TEST_P(ZLibDecoding, DamagedStreamIsADataError) {
     const std::string compressed = Compress(DocumentLike(50000, 14));
     const struct {
         const char* name;
@@ -167,6 +190,7 @@ TEST(ZLibStreams, DamagedStreamIsADataError) {
         {"compression method", 0, 0x77},
         {"checksum", compressed.size() - 1, uint8_t(compressed.back() ^ 0x01)},
         {"reserved block type", 2, 0x07},
+        {"window larger than 32 KiB", 0, 0x88},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +200,7 @@ TEST(ZLibStreams, DamagedStreamIsADataError) {
     }
 }
 
-TEST(ZLibStreams, PresetDictionaryIsRejectedAsDamaged) {
+TEST_P(ZLibDecoding, PresetDictionaryIsRejectedAsDamaged) {
     const std::string dictionary = "<template name=\"";
     const std::string data = DocumentLike(5000, 15);
     z_stream stream{};
@@ -199,13 +223,83 @@ TEST(ZLibStreams, PresetDictionaryIsRejectedAsDamaged) {
                                           "data error", -3);
 }
 
-TEST(ZLibStreams, LevelsAndBadLevel) {
+TEST_P(ZLibDecoding, LevelsAndBadLevel) {
     const std::string data = DocumentLike(100000, 16);
     for (const int level : {-1, 0, 1, 9}) {
         SCOPED_TRACE(level);
         EXPECT_EQ(Decompress(Compress(data, level)), data);
     }
     ExpectZLibError<EZCompressionError>([&] { Compress(data, 10); }, "stream error", -2);
+}
+
+// What a decoder made of an input: its output, the error it raised, where it left the input.
+struct Outcome {
+    std::string output;
+    std::string error;
+    int code = 0;
+    uint64_t position = 0;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome DecodeOutcome(const Decoder& decoder, const std::string& input) {
+    Outcome outcome;
+    StringStream in(input), out;
+    try {
+        decoder.decompress(in, out);
+    } catch (const EZDecompressionError& error) {
+        outcome.error = error.what();
+        outcome.code = error.Code();
+    }
+    outcome.output = out.TakeData();
+    outcome.position = in.Position();
+    return outcome;
+}
+
+TEST(ZLibDecoders, AgreeOnDamagedTruncatedAndTrailedStreams) {
+    const std::string streams[] = {
+        Compress(DocumentLike(300000, 20)),
+        Compress(RandomBytes(70000, 21)),
+        Compress(DocumentLike(40000, 22), 0),
+        Compress(DocumentLike(3000, 23), 1),
+    };
+    std::mt19937 random(24);
+    int failures = 0;
+    for (const std::string& stream : streams) {
+        for (int round = 0; round < 150; ++round) {
+            std::string input = stream;
+            switch (round % 3) {
+            case 0: // a damaged byte, up to three times
+                for (unsigned n = 1 + random() % 3; n > 0; --n)
+                    input[random() % input.size()] = char(random());
+                break;
+            case 1: // cut short
+                input.resize(random() % input.size());
+                break;
+            default: // unrelated bytes after the stream
+                input += RandomBytes(random() % 70000, unsigned(random()));
+                break;
+            }
+            Outcome fast = DecodeOutcome(kDecoders[0], input);
+            Outcome zlib = DecodeOutcome(kDecoders[1], input);
+            failures += !fast.error.empty();
+            // Before an error each decoder passes on what it decoded so far, in blocks of its
+            // own: the outputs agree as far as both go.
+            if (!fast.error.empty()) {
+                const size_t common = std::min(fast.output.size(), zlib.output.size());
+                fast.output.resize(common);
+                zlib.output.resize(common);
+            }
+            if (!(fast == zlib)) {
+                ADD_FAILURE() << "round " << round << " of a stream of " << stream.size()
+                              << " bytes: \"" << fast.error << "\" vs \"" << zlib.error
+                              << "\", output " << fast.output.size() << " vs " << zlib.output.size()
+                              << ", position " << fast.position << " vs " << zlib.position;
+                return;
+            }
+        }
+    }
+    // The damage must have been seen, or the table shows nothing.
+    EXPECT_GT(failures, 200);
 }
 
 TEST(ZLibStreams, ErrorsCarryZLibsTextAndCode) {

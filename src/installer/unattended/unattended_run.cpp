@@ -15,6 +15,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 
 namespace zz {
 namespace {
@@ -97,7 +98,13 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
     std::vector<TPractice> chosen;
     try {
         NoPayloadProgress progress;
-        engine.ReadPatchDocument(ReadInstallerPayload(commandLine, progress));
+        std::string document = ReadInstallerPayload(commandLine, progress);
+        const uint64_t documentSize = document.size();
+        try {
+            engine.ReadPatchDocument(std::move(document));
+        } catch (const std::bad_alloc&) {
+            RaiseDocumentTooLarge(documentSize, DocumentMemoryLimit());
+        }
         // A damaged element was reported (to standard error) while the rest was read.
         if (dialogs.ReportedCount() > 0)
             return UnattendedExitStatus(false, 0);
