@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the benchmarks need, when missing.
+# Installs the Debian packages the build, the tests, the benchmarks and the Debian package
+# need, when missing.
 set -euo pipefail
 
 packages=(
     g++ clang libclang-rt-14-dev cmake ninja-build pkg-config binutils python3
     zlib1g-dev libpcre2-dev libglib2.0-dev libwxgtk3.2-dev libgtest-dev libpugixml-dev
     xvfb xauth desktop-file-utils osslsigncode
+    dpkg-dev lintian groff-base
     llvm-14 lld-14
 )
 
