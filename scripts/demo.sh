@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The main job on the bundled example, as an administrator would run it from a script on a
 # machine without a display:
-#   1. lays out an example Orvento installation with two practices in a temporary directory
-#      (scripts/make_example_install.sh), previews the install of examples/patch.xml with
-#      `-dryrun`, installs it into both practices with `zizoduz -xml ... -silent`, and shows
-#      what changed;
-#   2. turns the same document into a patch executable, extracts the document back out of it,
-#      and installs from the executable itself into one practice of a fresh installation.
+#   1. builds a patch executable from the bundled project examples/project/labels_update.ovp
+#      (`zizoduz -build`) and extracts its document back out of it (`-extractxml`);
+#   2. lays out an example Orvento installation with two practices in a temporary directory
+#      (scripts/make_example_install.sh), previews the install of the patch with `-dryrun`,
+#      installs it into both practices with `patch -silent`, and shows what changed;
+#   3. installs the same patch into one practice of a fresh installation.
 # Nothing outside the temporary directory is touched: the registry store, the start menu
 # folders and HOME of every run lie inside it.
 set -euo pipefail
@@ -79,8 +79,34 @@ build() {
     exe=$PWD/build/zizoduz
 }
 
-install_from_document() {
-    heading "Part 1: install examples/patch.xml into every practice of an example installation"
+build_patch() {
+    heading "Part 1: build a patch executable from the bundled project"
+    echo "The project examples/project/labels_update.ovp and the files it names (paths in it"
+    echo "are relative to it):"
+    files_under examples/project | sed 's/^/  /'
+
+    step "zizoduz -build examples/project/labels_update.ovp -o patch -nosign"
+    echo "(standard output: the summary of the patch, then the outcome)"
+    echo
+    local status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY ZIZODUZ_REGISTRY_DIR="$work/registry" HOME="$work" \
+        "$exe" -build examples/project/labels_update.ovp -o "$work/patch" -nosign || status=$?
+    echo
+    echo "exit status $status"
+    [ "$status" -eq 0 ] || exit 1
+    echo "patch executable: $work/patch, carrying the compressed document in its section:"
+    readelf --section-headers --wide "$work/patch" | grep -F .rsrc
+
+    step "patch -extractxml patch -o extracted.xml"
+    env -u DISPLAY -u WAYLAND_DISPLAY "$work/patch" -extractxml "$work/patch" \
+        -o "$work/extracted.xml"
+    # The extractor ends every line, the last one too, with CR LF.
+    { cat examples/patch.xml && printf '\r\n'; } | cmp - "$work/extracted.xml"
+    echo "extracted.xml equals examples/patch.xml (the document of the project) followed by CR LF"
+}
+
+install_patch() {
+    heading "Part 2: install the patch into every practice of an example installation"
     new_installation example
     echo "The example installation ($work/example), files only:"
     files_under "$work/example" | sed 's/^/  /'
@@ -88,12 +114,12 @@ install_from_document() {
     echo "Its environment (env.sh), so that the run finds it and touches nothing else:"
     sed 's/^/  /' "$work/example/env.sh"
 
-    step "zizoduz -xml examples/patch.xml -silent -dryrun -practice '*' -promptfolder Wards"
+    step "patch -silent -dryrun -practice '*' -promptfolder Wards"
     echo "(a dry run: everything read and decided, each write logged as \"Would ...\")"
     echo
     local status=0
-    run_in example "$exe" -xml "$PWD/examples/patch.xml" -silent -dryrun -practice '*' \
-        -promptfolder Wards || status=$?
+    run_in example "$work/patch" -silent -dryrun -practice '*' -promptfolder Wards ||
+        status=$?
     echo
     show_status "$status"
     if diff -r "$work/example" "$work/example.before" >/dev/null; then
@@ -103,12 +129,12 @@ install_from_document() {
         exit 1
     fi
 
-    step "zizoduz -xml examples/patch.xml -silent -practice '*' -promptfolder Wards -log install.log"
+    step "patch -silent -practice '*' -promptfolder Wards -log install.log"
     echo "(standard output: the patch's readme, then the log lines as the run writes them)"
     echo
     status=0
-    run_in example "$exe" -xml "$PWD/examples/patch.xml" -silent -practice '*' \
-        -promptfolder Wards -log "$work/logs/install.log" || status=$?
+    run_in example "$work/patch" -silent -practice '*' -promptfolder Wards \
+        -log "$work/logs/install.log" || status=$?
     echo
     show_status "$status"
     echo "The log file holds the same lines, each with its local time:"
@@ -143,22 +169,9 @@ install_from_document() {
     fi
 }
 
-install_from_executable() {
-    heading "Part 2: the same patch as a patch executable"
-    python3 scripts/make_rsrc.py examples/patch.xml "$work/patch.rsrc"
-    cp "$exe" "$work/patch"
-    objcopy --add-section .rsrc="$work/patch.rsrc" --set-section-flags .rsrc=readonly "$work/patch"
-    echo "patch executable: $work/patch, carrying the compressed document in its section:"
-    readelf --section-headers --wide "$work/patch" | grep -F .rsrc
-
-    step "patch -extractxml patch -o extracted.xml"
-    env -u DISPLAY -u WAYLAND_DISPLAY "$work/patch" -extractxml "$work/patch" \
-        -o "$work/extracted.xml"
-    # The extractor ends every line, the last one too, with CR LF.
-    { cat examples/patch.xml && printf '\r\n'; } | cmp - "$work/extracted.xml"
-    echo "extracted.xml equals examples/patch.xml followed by CR LF"
-
-    step "patch -silent -practice branch2 -promptfolder \"Ward labels\" (a fresh installation)"
+install_again() {
+    heading "Part 3: the same patch into one practice of a fresh installation"
+    step "patch -silent -practice branch2 -promptfolder \"Ward labels\""
     new_installation second
     local status=0
     run_in second "$work/patch" -silent -practice branch2 -promptfolder "Ward labels" ||
@@ -171,6 +184,8 @@ install_from_executable() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/registry"
 build
-install_from_document
-install_from_executable
+build_patch
+install_patch
+install_again

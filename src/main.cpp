@@ -1,4 +1,6 @@
 // Chooses the role before any toolkit starts.
+#include "builder/build_switches.h"
+#include "builder/headless_build.h"
 #include "frame/extractor.h"
 #include "frame/payload.h"
 #include "frame/run_mode.h"
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 
 namespace {
 
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
             zz::CheckInstallation();
             return RunInstallerPlaceholder();
         case zz::RunMode::Builder:
+            // A build without a window, for scripts and CI: never waits for an answer.
+            if (zz::IsHeadlessBuild(commandLine))
+                return zz::RunHeadlessBuild(commandLine, std::cout, std::cerr);
             return RunBuilderPlaceholder();
         }
     } catch (const std::exception& error) {

@@ -38,4 +38,12 @@ std::string ReadWholeFile(std::string_view path);
 // attributes. Throws "Cannot write file %s : %s" (no temporary file is left behind).
 void WriteWholeFile(std::string_view path, std::string_view bytes);
 
+// Copies the file at from, bytes and permission bits, to a new file with a unique name in
+// the directory of beside (a file there need not exist) and returns the new file's path; the
+// caller renames or deletes it. Empty on failure, with errno telling why.
+std::string CopyToTemporaryFile(std::string_view from, std::string_view beside);
+
+// True when the running user may create files in the directory at path.
+bool IsWritableDirectory(std::string_view path);
+
 } // namespace zz

@@ -232,4 +232,45 @@ void WriteWholeFile(std::string_view path, std::string_view bytes) {
     }
 }
 
+std::string CopyToTemporaryFile(std::string_view from, std::string_view beside) {
+    struct stat info {};
+    const std::string osFrom = OsPath(from);
+    const FileDescriptor in(::open(osFrom.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0)
+        return {};
+    const std::string dir = ExtractFilePath(beside);
+    std::string osTemp;
+    FileDescriptor out(CreateTemporaryFile(
+        dir.empty() ? std::string() : OsPath(ExcludeTrailingPathDelimiter(dir)) + "/", osTemp));
+    if (out.Get() < 0)
+        return {};
+    bool copied = ::fchmod(out.Get(), info.st_mode & 0777) == 0;
+    char buffer[65536];
+    while (copied) {
+        const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            copied = n == 0;
+            break;
+        }
+        copied = WriteAll(out.Get(), std::string_view(buffer, size_t(n)));
+    }
+    if (!out.Close() || !copied) {
+        const int error = errno;
+        ::unlink(osTemp.c_str());
+        errno = error;
+        return {};
+    }
+    // The temporary name is ASCII: it joins the caller's own spelling of the directory.
+    return dir + osTemp.substr(osTemp.find_last_of(PathDelim) + 1);
+}
+
+bool IsWritableDirectory(std::string_view path) {
+    const std::string osPath = OsPath(path);
+    struct stat info {};
+    return StatOs(osPath, info) && S_ISDIR(info.st_mode) &&
+           ::access(osPath.c_str(), W_OK | X_OK) == 0;
+}
+
 } // namespace zz

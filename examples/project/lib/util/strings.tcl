@@ -1,0 +1,3 @@
+namespace eval strings {
+    proc quote {text} { return "\"$text\"" }
+}
