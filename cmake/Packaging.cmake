@@ -13,10 +13,6 @@ find_program(ZIZODUZ_GZIP gzip REQUIRED)
 set(ZIZODUZ_PACKAGE_MAINTAINER "zizoduz maintainers <zizoduz@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
 
-# Installed files are readable by all whatever the umask of the person who installs.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
 # Compressed as Debian wants them: the strongest level, and no name or time stamp in the
 # header so that two builds give the same bytes.
 function(zizoduz_gzip source output)
@@ -76,6 +72,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENTS_ALL program debian)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageDirModes.cmake)
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/[.]git/" "/build[^/]*/" "/[.]cache/")
 include(CPack)

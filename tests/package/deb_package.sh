@@ -26,6 +26,9 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A strict umask, under which the staging install makes directories only their owner can
+# enter: the package must still give every directory mode 755.
+umask 077
 if ! "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
     echo "FAIL - cpack could not build the package" >&2
