@@ -1,11 +1,13 @@
 #include "installer/patch_state.h"
 
+#include "frame/payload.h"
 #include "frame/xml_document.h"
 #include "model/boolean_text.h"
 #include "platform/error.h"
 #include "platform/memory.h"
 
 #include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -65,9 +67,7 @@ void ReadShortcuts(const TWFXMLNode& shortcuts, TPatchState& state) {
             state.Shortcuts.push_back(shortcuts.Child(i).Text());
 }
 
-} // namespace
-
-TPatchState ReadPatchDocument(std::string text) {
+TPatchState ReadDocument(std::string text) {
     // The document takes the text's buffer over: its CDATA sections are views into it.
     const std::string_view source(text.data(), text.size());
     const std::unique_ptr<TWFXMLDoc> document = TWFXMLDoc::CreateFromText(std::move(text));
@@ -107,6 +107,18 @@ TPatchState ReadPatchDocument(std::string text) {
         DiscardReadText(child, source);
     }
     return state;
+}
+
+} // namespace
+
+TPatchState ReadPatchDocument(std::string text) {
+    const uint64_t size = text.size();
+    try {
+        return ReadDocument(std::move(text));
+    } catch (const std::bad_alloc&) {
+        // The tree and the decoded files did not fit: said as such, not as "std::bad_alloc".
+        RaiseDocumentTooLarge(size, DocumentMemoryLimit());
+    }
 }
 
 } // namespace zz

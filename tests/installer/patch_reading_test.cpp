@@ -67,6 +67,43 @@ TEST(PatchReading, SectionsAreReadInAnyOrderAndUnknownOnesIgnored) {
     EXPECT_TRUE(state.UpdateTemplates);
 }
 
+// Reading gives back the memory of what it has taken; files of many pages lying side by side,
+// and every text taken before or after them, must come out whole.
+TEST(PatchReading, LargeNeighbouringSectionsAreReadWhole) {
+    const auto bytes = [](size_t size, char seed) {
+        std::string text(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            text[i] = char(seed + i * 7 % 251);
+        return text;
+    };
+    const std::string template_(30000, 't');
+    // Plain text, not CDATA: held by its node, not in the document text.
+    const std::string ini = "[A]" + std::string(20000, 'k') + "=1";
+    std::string document = "<orvento><client>";
+    for (int i = 0; i < 4; ++i)
+        document += FileElement("%CLIENTDIR%\\f" + std::to_string(i), bytes(50000 + i, char(i)));
+    document += "</client><ovdata><ovmainini>" + ini +
+                "</ovmainini></ovdata>"
+                "<template_folders><folder name=\"f\"><template name=\"t\"><![CDATA[" +
+                template_ +
+                "]]></template></folder></template_folders>"
+                "<scriptlib>" +
+                FileElement("a.tcl", bytes(40000, 'a')) +
+                "</scriptlib>"
+                "<readme><![CDATA[" +
+                std::string(9000, 'r') + "]]></readme></orvento>";
+    const TPatchState state = ReadPatchDocument(document);
+    ASSERT_EQ(state.ClientFiles.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(state.ClientFiles[size_t(i)]->Data(), bytes(50000 + size_t(i), char(i))) << i;
+    EXPECT_EQ(state.IniChanges, ini);
+    EXPECT_NE(state.TemplateFoldersXml.find(template_), std::string::npos);
+    ASSERT_TRUE(state.PatchScriptLib);
+    ASSERT_EQ(state.PatchScriptLib->Files().size(), 1u);
+    EXPECT_EQ(state.PatchScriptLib->Files()[0]->Data(), bytes(40000, 'a'));
+    EXPECT_EQ(state.ReadmeText, std::string(9000, 'r'));
+}
+
 TEST(PatchReading, ADocumentThatIsNoPatchIsRefused) {
     const char* documents[] = {
         "",

@@ -15,7 +15,6 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <new>
 
 namespace zz {
 namespace {
@@ -98,13 +97,7 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
     std::vector<TPractice> chosen;
     try {
         NoPayloadProgress progress;
-        std::string document = ReadInstallerPayload(commandLine, progress);
-        const uint64_t documentSize = document.size();
-        try {
-            engine.ReadPatchDocument(std::move(document));
-        } catch (const std::bad_alloc&) {
-            RaiseDocumentTooLarge(documentSize, DocumentMemoryLimit());
-        }
+        engine.ReadPatchDocument(ReadInstallerPayload(commandLine, progress));
         // A damaged element was reported (to standard error) while the rest was read.
         if (dialogs.ReportedCount() > 0)
             return UnattendedExitStatus(false, 0);
