@@ -5,6 +5,7 @@
 #include "platform/error.h"
 
 #include <utility>
+#include <vector>
 
 namespace zz {
 
@@ -26,6 +27,31 @@ void ReadShortcuts(const TWFXMLNode& shortcuts, TPatchState& state) {
     for (size_t i = 0; i < shortcuts.ChildCount(); ++i)
         if (shortcuts.Child(i).Name() == "add")
             state.Shortcuts.push_back(shortcuts.Child(i).Text());
+}
+
+// Every name the run would write is judged before the first write: a refused companion file
+// must not turn up after its script was written.
+void CheckNames(const TPatchState& state) {
+    std::vector<const TWFFile*> files;
+    // Scripts and the library are written only by a patch that updates scripts.
+    if (state.UpdateScripts && state.PatchScripts)
+        for (const auto& script : state.PatchScripts->Scripts()) {
+            files.push_back(script.get());
+            for (const auto& file : script->Templates())
+                files.push_back(file.get());
+            for (const auto& file : script->DataFiles())
+                files.push_back(file.get());
+        }
+    if (state.UpdateScripts && state.PatchScriptLib)
+        for (const auto& file : state.PatchScriptLib->Files())
+            files.push_back(file.get());
+    for (const auto& file : state.ClientFiles)
+        files.push_back(file.get());
+    for (const TWFFile* file : files) {
+        const std::string fault = file->NameFault();
+        if (!fault.empty())
+            throw Exception("The patch is refused: " + fault + ".");
+    }
 }
 
 } // namespace
@@ -66,6 +92,7 @@ TPatchState ReadPatchDocument(std::string text) {
         else if (name == "shortcuts")
             ReadShortcuts(child, state);
     }
+    CheckNames(state);
     return state;
 }
 
