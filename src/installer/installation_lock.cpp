@@ -20,7 +20,7 @@ std::chrono::seconds InstallationLockWait() {
 
 std::vector<std::unique_ptr<RunLock>>
 LockPractices(const std::vector<TPractice>& practices, std::chrono::seconds wait,
-              const std::function<void(const std::string&)>& note) {
+              const std::function<void(const std::string&)>& note, bool preview) {
     std::vector<std::string> files;
     for (const TPractice& practice : practices)
         files.push_back(IncludeTrailingPathDelimiter(practice.DataDir) + kLockFileName);
@@ -31,10 +31,14 @@ LockPractices(const std::vector<TPractice>& practices, std::chrono::seconds wait
     const int seconds = int(wait.count());
     for (const std::string& file : files) {
         const std::string dir = ExtractFileDir(file);
-        std::unique_ptr<RunLock> lock = RunLock::Acquire(file, wait, [&] {
-            note(Format("Another run is updating %s: waiting up to %d second(s) for it to finish",
-                        dir.c_str(), seconds));
-        });
+        std::unique_ptr<RunLock> lock = RunLock::Acquire(
+            file, wait,
+            [&] {
+                note(Format("Another run is updating %s: waiting up to %d second(s) for it to "
+                            "finish",
+                            dir.c_str(), seconds));
+            },
+            preview);
         if (!lock)
             throw Exception(
                 Format("Another run is updating %s: gave up after waiting %d second(s).",

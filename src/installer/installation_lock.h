@@ -24,10 +24,12 @@ std::chrono::seconds InstallationLockWait();
 
 // Locks the OVDATA directory of every practice before the first write, in the order of the
 // lock files' paths, so that two runs never wait for each other crosswise. note gets a line
-// when the run has to wait. Throws "Another run is updating %s: gave up after waiting %d
-// second(s)." when a lock cannot be had in time, or the lock file's error.
+// when the run has to wait. A dry run (preview) takes shared locks and makes no lock file: it
+// waits for a run as a run would, but not for other previews. Throws "Another run is updating
+// %s: gave up after waiting %d second(s)." when a lock cannot be had in time, or the lock
+// file's error.
 std::vector<std::unique_ptr<RunLock>>
 LockPractices(const std::vector<TPractice>& practices, std::chrono::seconds wait,
-              const std::function<void(const std::string&)>& note);
+              const std::function<void(const std::string&)>& note, bool preview = false);
 
 } // namespace zz

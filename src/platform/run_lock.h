@@ -13,12 +13,15 @@ namespace zz {
 
 class RunLock {
 public:
-    // Takes the lock of the file at path (created when missing; a symbolic link there is not
-    // followed). When another process holds it, calls onWait once and tries again until wait
-    // has passed; null when the lock could not be had by then. Throws "Cannot open lock file
-    // %s : %s" when the file cannot be opened or created.
+    // Takes the exclusive lock of the file at path (created when missing; a symbolic link
+    // there is not followed), or with shared a lock that only keeps exclusive holders out (and
+    // a missing file is then left missing: nobody holds it). When another process holds a lock
+    // in the way, calls onWait once and tries again until wait has passed; null when the lock
+    // could not be had by then. Throws "Cannot open lock file %s : %s" when the file cannot be
+    // opened or created.
     static std::unique_ptr<RunLock> Acquire(std::string_view path, std::chrono::milliseconds wait,
-                                            const std::function<void()>& onWait);
+                                            const std::function<void()>& onWait,
+                                            bool shared = false);
     ~RunLock();
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;

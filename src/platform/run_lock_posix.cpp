@@ -26,20 +26,24 @@ constexpr std::chrono::milliseconds kRetryDelay{100};
 } // namespace
 
 std::unique_ptr<RunLock> RunLock::Acquire(std::string_view path, std::chrono::milliseconds wait,
-                                          const std::function<void()>& onWait) {
+                                          const std::function<void()>& onWait, bool shared) {
     const posix::ParentDir parent = posix::OpenParent(OsPath(path), false);
     if (parent.error != 0)
         ThrowOpenError(path, parent.error);
-    const int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-    posix::Descriptor fd(::openat(parent.dir.Get(), parent.name.c_str(), O_RDWR | flags, 0666));
+    const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    posix::Descriptor fd(
+        shared ? -1
+               : ::openat(parent.dir.Get(), parent.name.c_str(), O_RDWR | O_CREAT | flags, 0666));
     // flock needs no write permission: a file another user made is locked through reading.
-    if (!fd.Valid() && errno == EACCES)
+    if (shared || (!fd.Valid() && errno == EACCES))
         fd = posix::Descriptor(::openat(parent.dir.Get(), parent.name.c_str(), O_RDONLY | flags));
+    if (shared && !fd.Valid() && errno == ENOENT)
+        return std::unique_ptr<RunLock>(new RunLock(std::string(path), -1));
     if (!fd.Valid())
         ThrowOpenError(path, errno);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     bool waited = false;
-    while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd.Get(), (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
@@ -56,7 +60,8 @@ std::unique_ptr<RunLock> RunLock::Acquire(std::string_view path, std::chrono::mi
 
 RunLock::~RunLock() {
     // Closing the last descriptor releases the lock.
-    ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 } // namespace zz

@@ -93,7 +93,7 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
     }
 
     // Declared in this order: the engine stops its worker before the step and the UI thread go,
-    // and the locks (none in a dry run, which writes not even a lock file) go last.
+    // and the locks go last.
     std::vector<std::unique_ptr<RunLock>> locks;
     ConsoleDialogs dialogs(options.Conflict, errors);
     UnattendedView view(*log);
@@ -112,9 +112,9 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
         if (dialogs.ReportedCount() > 0)
             return UnattendedExitStatus(false, 0);
         chosen = ChoosePractices(options, ListNamedPractices());
-        if (!options.DryRun)
-            locks = LockPractices(chosen, InstallationLockWait(),
-                                  [&log](const std::string& line) { log->AddLine(line); });
+        locks = LockPractices(
+            chosen, InstallationLockWait(), [&log](const std::string& line) { log->AddLine(line); },
+            options.DryRun);
     } catch (const std::exception& error) {
         log->WriteRefusal(error.what());
         return UnattendedExitStatus(false, 0);

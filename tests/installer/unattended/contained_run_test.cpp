@@ -151,8 +151,11 @@ TEST_F(ContainedRun, ARunInProgressKeepsTheSecondOneOut) {
     EXPECT_EQ(Read("ovdata/ovmain.ini"), ini) << "nothing written";
 
     out_.str("");
-    EXPECT_EQ(Run(kIniPatch, {"-practice", "(default)", "-dryrun"}), kExitSuccess)
-        << "a dry run writes nothing and needs no lock";
+    err_.str("");
+    EXPECT_EQ(Run(kIniPatch, {"-practice", "(default)", "-dryrun"}), kExitNotStarted)
+        << "a dry run would meet the same wait";
+    EXPECT_EQ(err_.str(), "Another run is updating " + Path("ovdata") +
+                              ": gave up after waiting 0 second(s).\n");
 
     out_.str("");
     err_.str("");
@@ -165,6 +168,20 @@ TEST_F(ContainedRun, ARunInProgressKeepsTheSecondOneOut) {
     held.reset();
     EXPECT_EQ(Run(kIniPatch, {"-practice", "(default)"}), kExitSuccess)
         << "each practice has a lock of its own" << err_.str();
+}
+
+TEST_F(ContainedRun, DryRunsMakeNoLockFileAndKeepNoneOut) {
+    EXPECT_EQ(Run(kIniPatch, {"-practice", "(default)", "-dryrun"}), kExitSuccess) << err_.str();
+    EXPECT_FALSE(fs::exists(Path("ovdata/") + kLockFileName));
+    WriteBytes(Path("ovdata/") + kLockFileName, "");
+    const auto preview =
+        RunLock::Acquire(Path("ovdata/") + kLockFileName, std::chrono::milliseconds(0), {}, true);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(Run(kIniPatch, {"-practice", "(default)", "-dryrun"}), kExitSuccess)
+        << "previews do not wait for each other" << err_.str();
+    EXPECT_EQ(RunLock::Acquire(Path("ovdata/") + kLockFileName, std::chrono::milliseconds(0), {}),
+              nullptr)
+        << "a run waits for a preview";
 }
 
 TEST_F(ContainedRun, TheLockEndsWithTheRun) {
