@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 // Symbolic links as another user of a shared practice folder would plant them: made here and
