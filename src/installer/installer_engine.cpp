@@ -326,6 +326,8 @@ void TInstallerEngine::SaveClientFile(TOVFile& file) {
         try {
             file.WriteToDisk();
             break;
+        } catch (const ELinkRefused&) {
+            throw;
         } catch (const Exception& error) {
             view_.SetBusyCursor(false);
             const std::string question =

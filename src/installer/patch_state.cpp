@@ -67,6 +67,31 @@ void ReadShortcuts(const TWFXMLNode& shortcuts, TPatchState& state) {
             state.Shortcuts.push_back(shortcuts.Child(i).Text());
 }
 
+// Every name the run would write is judged before the first write: a refused companion file
+// must not turn up after its script was written.
+void CheckNames(const TPatchState& state) {
+    std::vector<const TWFFile*> files;
+    // Scripts and the library are written only by a patch that updates scripts.
+    if (state.UpdateScripts && state.PatchScripts)
+        for (const auto& script : state.PatchScripts->Scripts()) {
+            files.push_back(script.get());
+            for (const auto& file : script->Templates())
+                files.push_back(file.get());
+            for (const auto& file : script->DataFiles())
+                files.push_back(file.get());
+        }
+    if (state.UpdateScripts && state.PatchScriptLib)
+        for (const auto& file : state.PatchScriptLib->Files())
+            files.push_back(file.get());
+    for (const auto& file : state.ClientFiles)
+        files.push_back(file.get());
+    for (const TWFFile* file : files) {
+        const std::string fault = file->NameFault();
+        if (!fault.empty())
+            throw Exception("The patch is refused: " + fault + ".");
+    }
+}
+
 TPatchState ReadDocument(std::string text) {
     // The document takes the text's buffer over: its CDATA sections are views into it.
     const std::string_view source(text.data(), text.size());
@@ -106,6 +131,7 @@ TPatchState ReadDocument(std::string text) {
             ReadShortcuts(child, state);
         DiscardReadText(child, source);
     }
+    CheckNames(state);
     return state;
 }
 

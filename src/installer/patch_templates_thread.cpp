@@ -70,6 +70,11 @@ TPatchTemplatesThread::PlaceTemplate(TOVTemplateFolder& folder, TOVTemplate& ite
                 return Placement::Done;
             }
             TOVTemplateFolders& dest = host_.DestFolders();
+            // A patch applied again is no conflict: the very template is there already.
+            if (const TOVTemplate* same = dest.FindTemplateInPlace(item)) {
+                SyncLog(TemplateInPlaceText(*same));
+                return Placement::Done;
+            }
             TOVTemplate& placed = dest.PlaceTemplate(item, overwrite);
             placed.Folder->DesiredPosition = folder.DesiredPosition;
             SyncLog(dest.GetLog());

@@ -10,6 +10,8 @@ namespace zz {
 
 std::string FileWritePreview(std::string_view verb, const TWFFile& file, bool targetExists) {
     const std::string path = file.GetFullPath();
+    // The write would be refused a planted link: the preview says so as the run would.
+    CheckLinksOnPath(path);
     if (!OverwriteAllows(file.GetOverwrite(), targetExists))
         return Format("Would skip %s (written %s)", path.c_str(),
                       file.GetOverwriteDescription().c_str());
@@ -23,6 +25,7 @@ std::string FileWritePreview(std::string_view verb, const TWFFile& file) {
 
 std::vector<std::string> IniMergePreview(const std::string& target, bool fileExists,
                                          const TIniMerge& merge) {
+    CheckLinksOnPath(target);
     const bool changes = std::any_of(merge.Keys.begin(), merge.Keys.end(),
                                      [](const TIniKeyUpdate& key) { return key.Changes(); });
     std::vector<std::string> lines;

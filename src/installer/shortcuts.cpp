@@ -85,8 +85,32 @@ struct ShortcutLine {
     std::string target;
 };
 
+// The line as a message shows it: a NUL would end the text there.
+std::string Printable(std::string_view line) {
+    std::string text;
+    for (const char c : line)
+        text += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return text;
+}
+
+// A launcher entry is only ever written into one of the programs folders: a line from a
+// patch must not replace an arbitrary file with an entry.
+void CheckLinkPlace(const std::string& link, const ShortcutFolders& current) {
+    if (LiesInside(link, current.programs) || LiesInside(link, current.commonPrograms))
+        return;
+    throw Exception(Format("Refused the shortcut \"%s\" : it does not lie in the programs folder "
+                           "%s or %s",
+                           link.c_str(), current.programs.c_str(), current.commonPrograms.c_str()));
+}
+
 // The link and target of a line; nothing (after counting the error) for a malformed line.
+// A line whose link would land outside the programs folders is refused by an error, which
+// counts as a failed link.
 std::optional<ShortcutLine> ReadShortcutLine(std::string_view line, RunLog& log) {
+    // "&#0;" in a document puts a NUL here; the OS would cut the name at it.
+    if (line.find('\0') != std::string_view::npos)
+        throw Exception(Format("Refused the shortcut line \"%s\" : it holds a NUL character",
+                               Printable(line).c_str()));
     const std::vector<std::string_view> fields = SplitAtCommas(line);
     if (fields.size() != 2) {
         log.LogError("Invalid shortcut format!");
@@ -103,6 +127,9 @@ std::optional<ShortcutLine> ReadShortcutLine(std::string_view line, RunLog& log)
         return std::nullopt;
     }
     link = ExpandFolderTokens(link);
+    CheckLinkPlace(link, CurrentFolders());
+    // Written where it was checked: a ".." after a linked folder would lead elsewhere.
+    link = LexicallyNormal(link);
     std::string target = DocumentNameToNative(Trim(fields[1]));
     if (!IsAbsolutePath(target))
         target = IncludeTrailingPathDelimiter(GetClientDir()) + target;
@@ -168,6 +195,7 @@ void PreviewShortcuts(const std::vector<std::string>& lines, RunLog& log) {
         const std::string file = ShellLinkFileName(shortcut.link);
         // The one failure that can be told beforehand: the link's folder is never created.
         const std::string folder = ExtractFilePath(file);
+        CheckLinksOnPath(file);
         if (!DirExists(folder))
             throw Exception(Format("Cannot write file %s : the folder %s does not exist",
                                    file.c_str(), ExcludeTrailingPathDelimiter(folder).c_str()));

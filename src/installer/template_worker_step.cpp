@@ -6,6 +6,7 @@
 #include "model/template_backup.h"
 #include "model/template_folders.h"
 #include "platform/error.h"
+#include "platform/files.h"
 #include "platform/locale_time.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -68,11 +69,12 @@ std::unique_ptr<TemplateWorker> TemplateWorkerStep::Start(TInstallerEngine& engi
     TOVTemplateFolders& dest = *engine.DestFolders();
     const std::string backup =
         IncludeTrailingPathDelimiter(engine.CurrentDataDir()) + kTemplateBackupName;
-    if (engine.DryRun())
-        engine.AddToLog(
-            "Would back up the templates to " +
-            ReplaceBackupDate(backup, BackupDateText(LocalTimeNow(), AbbreviatedMonthNames())));
-    else
+    if (engine.DryRun()) {
+        const std::string file =
+            ReplaceBackupDate(backup, BackupDateText(LocalTimeNow(), AbbreviatedMonthNames()));
+        CheckLinksOnPath(file);
+        engine.AddToLog("Would back up the templates to " + file);
+    } else
         dest.SaveBackup(backup, TemplateBackupComment(LocalTimeNow(), AbbreviatedMonthNames()));
     if (patchFolders->DeleteAllBeforeUpdate)
         dest.DeleteAll();

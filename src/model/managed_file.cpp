@@ -146,8 +146,12 @@ std::string TWFFile::ComposedPath() const {
     return base + DocumentNameToNative(name_);
 }
 
+std::string TWFFile::NameFault() const {
+    return RelativeNameFault(RelativeTargetName());
+}
+
 std::string TWFFile::GetFullPath() const {
-    const std::string fault = RelativeNameFault(RelativeTargetName());
+    const std::string fault = NameFault();
     if (!fault.empty())
         RaiseSaveError(ComposedPath(), fault);
     return ExpandPath(ComposedPath());
@@ -210,6 +214,8 @@ void TWFFile::WriteToDisk() {
     try {
         ForceDirs(ExtractFilePath(path));
         WriteWholeFile(path, data_);
+    } catch (const ELinkRefused&) {
+        throw; // names the link itself
     } catch (const Exception& error) {
         RaiseSaveError(path, error.what());
     }
@@ -238,13 +244,31 @@ std::string TOVFile::ExpandPath(std::string_view path) const {
                                    ExcludeTrailingPathDelimiter(GetClientDir()));
 }
 
+std::string TOVFile::NameFault() const {
+    const std::string composed = ComposedPath();
+    // Only "%clientdir%" and a separator may start the name: without it the file would land
+    // relative to the working directory, and "%clientdir%2\x" or "%clientdir%.\x" in a
+    // folder beside the client directory.
+    const bool placed = StartsWithText(composed, kClientDirPlaceholder) &&
+                        composed.size() > kClientDirPlaceholder.size() &&
+                        composed[kClientDirPlaceholder.size()] == PathDelim;
+    if (!placed)
+        return "The name \"" + name_ + "\" does not lie in the client directory";
+    return TWFFile::NameFault();
+}
+
 std::string TOVFile::GetFullPath() const {
     const std::string composed = ComposedPath();
+    const std::string fault = NameFault();
+    if (!fault.empty())
+        RaiseSaveError(composed, fault);
     // An empty client directory would turn "%clientdir%\x" into the root's "/x".
-    if (AsciiUpperCase(composed).find(kClientDirPlaceholder) != std::string::npos &&
-        GetClientDir().empty())
+    if (GetClientDir().empty())
         RaiseSaveError(composed, "The client directory could not be found");
-    return TWFFile::GetFullPath();
+    const std::string path = TWFFile::GetFullPath();
+    if (!LiesInside(path, GetClientDir()))
+        RaiseSaveError(composed, "The name \"" + name_ + "\" does not lie in the client directory");
+    return path;
 }
 
 std::string_view TOVFile::RelativeTargetName() const {

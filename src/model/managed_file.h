@@ -44,6 +44,9 @@ public:
     // Reads a "file" element.
     static std::unique_ptr<TWFFile> CreateFromXml(const TWFXMLNode& element);
 
+    // Why the target name may not be written (it would leave its directory); "" when it may.
+    // The document reader asks this of every file before the run writes anything.
+    virtual std::string NameFault() const;
     // The path with its placeholders replaced.
     virtual std::string ExpandPath(std::string_view path) const;
     // The path the file is written to, in native form; throws the save error for a name that
@@ -116,6 +119,8 @@ public:
     std::string ExpandPath(std::string_view path) const override;
     // Also refuses a placeholder while no client directory is installed.
     std::string GetFullPath() const override;
+    // Also refuses a name that does not start with "%clientdir%" and a separator.
+    std::string NameFault() const override;
 
 protected:
     std::string_view RelativeTargetName() const override;

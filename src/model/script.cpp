@@ -31,14 +31,17 @@ std::unique_ptr<T> TWFScriptFile::Make(TWFScript* owner, const std::string* path
     return file;
 }
 
+std::string TWFScriptFile::NameFault() const {
+    const std::string fault = ScriptNameFault(owner_->Name());
+    return fault.empty() ? ScriptNameFault(name_) : fault;
+}
+
 std::string TWFScriptFile::CompanionPath() const {
     const std::string path = IncludeTrailingPathDelimiter(owner_->Directory()) +
                              std::string(Folder()) + PathDelim + owner_->Name() + PathDelim + name_;
-    for (const std::string& name : {owner_->Name(), name_}) {
-        const std::string fault = ScriptNameFault(name);
-        if (!fault.empty())
-            RaiseSaveError(path, fault);
-    }
+    const std::string fault = NameFault();
+    if (!fault.empty())
+        RaiseSaveError(path, fault);
     return path;
 }
 
@@ -115,8 +118,12 @@ void TWFScript::ReadFromXml(const TWFXMLNode& element) {
     }
 }
 
+std::string TWFScript::NameFault() const {
+    return ScriptNameFault(name_);
+}
+
 std::string TWFScript::GetFullPath() const {
-    const std::string fault = ScriptNameFault(name_);
+    const std::string fault = NameFault();
     if (!fault.empty())
         RaiseSaveError(fullPath_, fault);
     return fullPath_;

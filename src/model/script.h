@@ -31,6 +31,8 @@ public:
     std::string GetXml() const override;
     // "Install script <kind> file \"%s\" %s".
     std::string GetSummary() const;
+    // Refuses a script or file name that is not one path component.
+    std::string NameFault() const override;
 
 protected:
     // The companion directory kind: "templates" or "data".
@@ -98,6 +100,7 @@ public:
     virtual std::string GetExtension() const = 0;
     // FullPath; refuses a name that is not one path component.
     std::string GetFullPath() const override;
+    std::string NameFault() const override;
     std::string GetDefaultOverwrite() const override { return std::string(kOverwriteIfExists); }
     // Directory becomes the scripts directory with a separator, FullPath the script file in it.
     void SetDirectory(std::string_view directory) override;

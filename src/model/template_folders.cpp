@@ -102,6 +102,17 @@ int TOVTemplateFolders::IndexOf(const TOVTemplateFolder& folder) const {
     return -1;
 }
 
+std::string TemplateInPlaceText(const TOVTemplate& item) {
+    return Format("Template \"%s\" is already in place", item.GetDisplayPath().c_str());
+}
+
+TOVTemplate* TOVTemplateFolders::FindTemplateInPlace(TOVTemplate& item) const {
+    const std::string folderName = item.Folder ? item.Folder->Name : std::string(kMainFolderName);
+    const TOVTemplateFolder* folder = FindFolderByName(folderName);
+    TOVTemplate* found = folder ? folder->FindTemplateByName(item.Name) : nullptr;
+    return found && found->GetData() == item.GetData() ? found : nullptr;
+}
+
 TOVTemplate& TOVTemplateFolders::PlaceTemplate(TOVTemplate& item, bool overwrite) {
     if (!overwrite)
         if (TOVTemplate* existing = FindTemplateByData(item.GetData()))

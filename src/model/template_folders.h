@@ -42,6 +42,9 @@ public:
     TOVTemplate* FindTemplateByData(std::string_view text);
     // The number of templates in all folders.
     int GetTemplateCount() const;
+    // The template of the patch template's name in the folder named like the template's own,
+    // when its text is exactly the patch template's: a patch applied again finds it there.
+    TOVTemplate* FindTemplateInPlace(TOVTemplate& item) const;
 
     // Puts a copy of a patch template into the folder named like the template's own,
     // making that folder when missing. Without overwrite a text already present anywhere
@@ -137,5 +140,8 @@ private:
 
     TFolderList folders_;
 };
+
+// The log line of a template that a patch finds in place: "Template \"%s\" is already in place".
+std::string TemplateInPlaceText(const TOVTemplate& item);
 
 } // namespace zz

@@ -239,6 +239,8 @@ std::vector<std::string> RehearsalTemplateDisk::ListNames(const std::string& dir
 }
 
 bool RehearsalTemplateDisk::CreateDir(const std::string& path) {
+    // The run would be refused a planted link on the way: so is its rehearsal.
+    CheckLinksOnPath(path);
     const Place place = Resolve(path);
     if (place.rehearsed) {
         if (place.entry)
@@ -270,6 +272,8 @@ bool RehearsalTemplateDisk::MoveAside(const std::string& path, std::string& asid
 }
 
 bool RehearsalTemplateDisk::MoveEntry(const std::string& from, const std::string& to, bool aside) {
+    CheckLinksOnPath(ExtractFilePath(from));
+    CheckLinksOnPath(ExtractFilePath(to));
     const Place source = Resolve(from);
     const Place target = Resolve(to);
     std::string shownFrom = from;
@@ -322,6 +326,7 @@ bool RehearsalTemplateDisk::MoveEntry(const std::string& from, const std::string
 }
 
 void RehearsalTemplateDisk::WriteFile(const std::string& path, const std::string& bytes) {
+    CheckLinksOnPath(path);
     const Place place = Resolve(path);
     bool exists = false;
     if (!place.rehearsed) {
@@ -345,6 +350,7 @@ void RehearsalTemplateDisk::WriteFile(const std::string& path, const std::string
 }
 
 bool RehearsalTemplateDisk::DeleteFile(const std::string& path) {
+    CheckLinksOnPath(ExtractFilePath(path));
     const Place place = Resolve(path);
     if (place.rehearsed) {
         if (!place.entry || !place.parent)
@@ -358,6 +364,7 @@ bool RehearsalTemplateDisk::DeleteFile(const std::string& path) {
 }
 
 bool RehearsalTemplateDisk::RemoveDirectory(const std::string& path) {
+    CheckLinksOnPath(ExtractFilePath(path));
     const Place place = Resolve(path);
     if (place.rehearsed) {
         if (!place.entry || !place.parent || !place.entry->isDirectory)

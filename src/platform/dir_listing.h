@@ -31,7 +31,9 @@ bool MatchesFileMask(std::string_view name, std::string_view mask);
 
 // The entries of directory that match mask, sorted by name ignoring the case of A to Z
 // (then by the bytes of the names on disk), so callers see the same order on every file
-// system. A directory that cannot be read gives an empty list.
+// system. A directory that cannot be read gives an empty list; a link on the way (or the
+// directory itself a link) that belongs to another user than the running one or root throws
+// ELinkRefused (see files.h).
 std::vector<DirEntry> ListDirectory(std::string_view directory, std::string_view mask = "*",
                                     const ListOptions& options = {});
 

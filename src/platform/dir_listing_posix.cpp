@@ -2,12 +2,14 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/trusted_path_posix.h"
 
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zz {
 
@@ -17,9 +19,18 @@ std::vector<DirEntry> ListDirectory(std::string_view directory, std::string_view
     // The names on disk ride along for the tie-break of names that differ only in case.
     std::vector<std::pair<DirEntry, std::string>> entries;
     const std::string osDir = directory.empty() ? std::string(".") : OsPath(directory);
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(osDir.c_str()), ::closedir);
-    if (!dir)
+    // A listing decides what is deleted: it must not be led elsewhere by a planted link.
+    const posix::ParentDir parent = posix::OpenParent(osDir, true);
+    const int fd = parent.error != 0 ? -1
+                                     : ::openat(parent.dir.Get(), parent.name.c_str(),
+                                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return {};
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+    if (!dir) {
+        ::close(fd);
+        return {};
+    }
     while (const dirent* found = ::readdir(dir.get())) {
         const std::string_view osName = found->d_name;
         const bool dot = osName == "." || osName == "..";

@@ -11,4 +11,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A symbolic link another user may have planted stood in the way of a file operation. Asking
+// again cannot help, so no retry question is put.
+class ELinkRefused : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace zz

@@ -21,7 +21,8 @@ inline constexpr uint32_t kFileAttributeNormal = 0x80;
 // the path does not exist.
 std::optional<uint32_t> GetDosAttributes(std::string_view path);
 // Replaces the attributes of an entry; the directory bit follows the entry's type and
-// kFileAttributeNormal means none. False when the path does not exist or cannot be changed.
+// kFileAttributeNormal means none. False when the path does not exist or cannot be changed;
+// ELinkRefused when a link of another user leads there (see files.h).
 bool SetDosAttributes(std::string_view path, uint32_t attributes);
 
 // True when the entry carries the read-only attribute.

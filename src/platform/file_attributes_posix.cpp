@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "platform/trusted_path_posix.h"
 
 #include <cerrno>
 #include <string>
@@ -64,6 +65,8 @@ bool SetDosAttributes(std::string_view path, uint32_t attributes) {
     struct stat info {};
     if (osPath.empty() || ::stat(osPath.c_str(), &info) != 0)
         return false;
+    // The attributes land on the entry a link leads to: only trusted links lead there.
+    (void)posix::OpenParent(osPath, true);
     attributes &= ~(kFileAttributeDirectory | kFileAttributeNormal);
     if (attributes == 0) {
         // Nothing worth storing: an entry without the extended attribute has none.

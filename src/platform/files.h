@@ -7,6 +7,15 @@
 // maps them to the OS with OsPath, so a name matches an existing entry ignoring the case of
 // A to Z. Functions with a bool result behave like their Windows counterparts: false on
 // failure, with errno telling why (for LastErrorText).
+//
+// Symbolic links: the functions that create, replace, delete, move or read a file follow a
+// link on the way (and at the end, where a link's target is what they act on) only when the
+// link belongs to the running user or to root; any other link throws ELinkRefused "Refused to
+// follow the symbolic link %s : it belongs to another user (uid %u)", whatever their result
+// type. The
+// walk opens each directory in turn, so a link swapped in meanwhile is not followed either.
+// Temporary files of a replace are named ".zizoduz-<random>-<pid>-<host>.tmp"; the first
+// replace in a directory removes those whose writer on this machine no longer runs.
 namespace zz {
 
 // True when path names an existing file (anything but a directory).
@@ -26,6 +35,12 @@ bool RemoveDir(std::string_view path);
 
 // Deletes one file (not a directory).
 bool DeleteFile(std::string_view path);
+// The name of a replace's temporary file made by process pid on this machine, random being its
+// random part (".zizoduz-<random>-<pid>-<host>.tmp").
+std::string TemporaryFileName(std::string_view random, long pid);
+// Throws the refusal above when a write to path would follow a link of another user; does
+// nothing else (a preview asks this where the run would write).
+void CheckLinksOnPath(std::string_view path);
 // Moves or renames a file or directory, replacing an existing target file or empty target
 // directory; a target that differs from the source only in letter case renames the source.
 bool MoveFileReplacing(std::string_view from, std::string_view to);

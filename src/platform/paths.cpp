@@ -1,6 +1,7 @@
 #include "platform/paths.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace zz {
 
@@ -60,6 +61,40 @@ std::string ChangeFileExt(std::string_view path, std::string_view extension) {
     std::string result(dot == std::string_view::npos ? path : path.substr(0, dot));
     result += extension;
     return result;
+}
+
+std::string LexicallyNormal(std::string_view path) {
+    const bool absolute = !path.empty() && path.front() == PathDelim;
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find(PathDelim, start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        const std::string_view part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == ".." && !parts.empty() && parts.back() != "..")
+            parts.pop_back();
+        else if (part != ".." || !absolute)
+            parts.push_back(part);
+    }
+    std::string result = absolute ? std::string(1, PathDelim) : std::string();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            result += PathDelim;
+        result += parts[i];
+    }
+    return result.empty() ? std::string(".") : result;
+}
+
+bool LiesInside(std::string_view path, std::string_view directory) {
+    if (directory.empty())
+        return false;
+    const std::string dir = IncludeTrailingPathDelimiter(LexicallyNormal(directory));
+    const std::string normal = LexicallyNormal(path);
+    return normal.size() > dir.size() && normal.compare(0, dir.size(), dir) == 0;
 }
 
 std::string DocumentNameToNative(std::string_view name) {

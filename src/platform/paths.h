@@ -36,6 +36,14 @@ std::string ExtractFileExt(std::string_view path);
 // The path with its extension replaced by extension (dot included), or appended when none.
 std::string ChangeFileExt(std::string_view path, std::string_view extension);
 
+// The path with "." components, repeated separators and each ".." with the component before
+// it taken out, without asking the disk (links are not followed); ".." at the root stays at
+// the root, and leading ".." of a relative path are kept.
+std::string LexicallyNormal(std::string_view path);
+// True when path, normalised lexically, names an entry strictly below directory (normalised
+// the same way); an empty directory holds nothing.
+bool LiesInside(std::string_view path, std::string_view directory);
+
 // A relative name read from a patch document ("sub\file.txt") in native form.
 std::string DocumentNameToNative(std::string_view name);
 // A native relative name in the form patch documents carry.

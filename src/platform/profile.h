@@ -34,9 +34,11 @@ std::optional<std::string> FindProfileText(std::string_view text, std::string_vi
                                            std::string_view key);
 
 // The text of a profile file about to be updated: "" when the file does not exist. Throws
-// "Unable to write to %s" when it exists but cannot be read: it must never be overwritten.
+// "Unable to write to %s" when it exists but cannot be read: it must never be overwritten
+// (ELinkRefused as it is for a planted link on the way).
 std::string ReadProfileForUpdate(const std::string& path);
-// Replaces a profile file with text atomically; throws "Unable to write to %s".
+// Replaces a profile file with text atomically; throws "Unable to write to %s" (ELinkRefused as
+// it is).
 void ReplaceProfile(const std::string& path, const std::string& text);
 
 // WriteProfileString on a profile text in memory: returns the new text, or nothing when the entry

@@ -11,11 +11,16 @@ namespace zz {
 namespace {
 
 // The file's bytes; empty when it does not exist, nullopt when it exists but cannot be read.
-std::optional<std::string> ReadIfPresent(const std::string& path) {
+// A planted link refused on the way to a file about to be updated is reported as such.
+std::optional<std::string> ReadIfPresent(const std::string& path, bool forUpdate = false) {
     if (!FileExists(path))
         return DirExists(path) ? std::nullopt : std::optional<std::string>(std::string());
     try {
         return ReadWholeFile(path);
+    } catch (const ELinkRefused&) {
+        if (forUpdate)
+            throw;
+        return std::nullopt;
     } catch (const Exception&) {
         return std::nullopt;
     }
@@ -34,7 +39,7 @@ std::string ReadProfileString(const std::string& path, std::string_view section,
 }
 
 std::string ReadProfileForUpdate(const std::string& path) {
-    std::optional<std::string> contents = ReadIfPresent(path);
+    std::optional<std::string> contents = ReadIfPresent(path, true);
     if (!contents)
         throw Exception(WriteFailure(path));
     return std::move(*contents);
@@ -43,6 +48,8 @@ std::string ReadProfileForUpdate(const std::string& path) {
 void ReplaceProfile(const std::string& path, const std::string& text) {
     try {
         WriteWholeFile(path, text);
+    } catch (const ELinkRefused&) {
+        throw;
     } catch (const Exception&) {
         throw Exception(WriteFailure(path));
     }

@@ -1,6 +1,7 @@
 #include "platform/trash.h"
 
 #include "platform/paths.h"
+#include "platform/trusted_path_posix.h"
 
 #include <gio/gio.h>
 
@@ -17,7 +18,11 @@ constexpr size_t kMaxTrashPath = 254;
 bool DeleteToRecycleBin(std::string_view path) {
     if (path.empty() || path.size() > kMaxTrashPath)
         return false;
-    GFile* file = g_file_new_for_path(OsPath(path).c_str());
+    const std::string osPath = OsPath(path);
+    // The tree that goes is the one named, not one a planted link on the way leads to.
+    if (posix::OpenParent(osPath, false).error != 0)
+        return false;
+    GFile* file = g_file_new_for_path(osPath.c_str());
     GError* error = nullptr;
     const bool trashed = g_file_trash(file, nullptr, &error);
     if (error)

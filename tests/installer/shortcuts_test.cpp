@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::ScopedEnv;
 using testing::TempDir;
+using testing::WriteBytes;
 
 // The log of a run as the run engine keeps it: lines in order and the error count.
 class RecordingLog : public RunLog {
@@ -146,8 +147,10 @@ TEST_F(Shortcuts, LinesBecomeLauncherEntries) {
          client + "upper.exe"},
         {"everyone's programs folder", "%Common_Programs%\\Top, top.exe", Common() + "/Top",
          client + "top.exe"},
-        {"native absolute link and target", root_ / "abs/Abs, /opt/orvento/abs", root_ / "abs/Abs",
-         "/opt/orvento/abs"},
+        {"native absolute link and target", Programs() + "/Abs, /opt/orvento/abs",
+         Programs() + "/Abs", "/opt/orvento/abs"},
+        {"\"..\" that stays inside", "%programs%\\Tools\\..\\Back, back.exe", Programs() + "/Back",
+         client + "back.exe"},
         {"drive target", "Drive, C:\\Orvento\\help.chm", d + "Drive", "C:/Orvento/help.chm"},
         {"network target", "Net, \\\\server\\share\\help.chm", d + "Net",
          "//server/share/help.chm"},
@@ -238,13 +241,44 @@ TEST_F(Shortcuts, PreviewTellsWhatWouldBeCreatedAndCreatesNothing) {
               std::vector<fs::path>{Programs() + "/Old.desktop"});
 }
 
-TEST_F(Shortcuts, DriveLinkGetsNoDefaultFolder) {
-    RecordingLog log;
-    CreateShortcuts({"C:\\Orvento\\Help, help.chm"}, log);
-    EXPECT_EQ(log.lines, std::vector<std::string>{
-                             "ERROR : An error occurred while processing shortcuts : Cannot write "
-                             "file C:/Orvento/Help.desktop : No such file or directory"});
-    EXPECT_EQ(log.errors, 1);
+TEST_F(Shortcuts, LinksOutsideTheProgramsFoldersAreRefused) {
+    fs::create_directories(root_ / "abs");
+    WriteBytes(root_ / "victim.desktop", "keep");
+    const std::string refused = "ERROR : An error occurred while processing shortcuts : Refused "
+                                "the shortcut \"";
+    const std::string folders =
+        "\" : it does not lie in the programs folder " + Programs() + " or " + Common();
+    const struct {
+        const char* what;
+        std::string line;
+        std::string error;
+    } cases[] = {
+        {"absolute path elsewhere", root_ / "abs/Abs, abs.exe",
+         refused + root_ / "abs/Abs" + folders},
+        {"enough \"..\\\"", "..\\..\\..\\..\\victim, x.exe",
+         refused + Common() + "/Wrenfield/Orvento/../../../../victim" + folders},
+        {"\"..\" after a token", "%programs%\\..\\..\\..\\victim, x.exe",
+         refused + Programs() + "/../../../victim" + folders},
+        {"drive letter", "C:\\Orvento\\Help, help.chm", refused + "C:/Orvento/Help" + folders},
+        {"network path", "\\\\server\\share\\Help, help.chm",
+         refused + "//server/share/Help" + folders},
+        {"NUL in the line", std::string("Help\0, help.chm", 15),
+         "ERROR : An error occurred while processing shortcuts : Refused the shortcut line "
+         "\"Help\\0, help.chm\" : it holds a NUL character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingLog log;
+        CreateShortcuts({c.line, "Later, later.exe"}, log);
+        EXPECT_EQ(log.lines, std::vector<std::string>{c.error}) << "a failed link ends the list";
+        EXPECT_EQ(log.errors, 1);
+        RecordingLog preview;
+        PreviewShortcuts({c.line}, preview);
+        EXPECT_EQ(preview.lines, std::vector<std::string>{c.error}) << "the dry run tells the same";
+    }
+    EXPECT_EQ(ReadBytes(root_ / "victim.desktop"), "keep");
+    EXPECT_FALSE(fs::exists(root_ / "abs/Abs.desktop"));
+    EXPECT_FALSE(fs::exists(Default() + "/Later.desktop"));
 }
 
 TEST_F(Shortcuts, ExistingEntryIsReplaced) {

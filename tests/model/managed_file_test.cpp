@@ -4,6 +4,7 @@
 #include "frame/xml_document.h"
 #include "model/managed_file.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,45 @@ TEST_F(ManagedFile, ClientFileRefusals) {
             << error;
     }
     EXPECT_FALSE(fs::exists(dir_ / "escape.txt"));
+}
+
+TEST_F(ManagedFile, ClientFileNamesStayInTheClientDirectory) {
+    InstallClient();
+    fs::create_directories(dir_ / "work");
+    const fs::path saved = fs::current_path();
+    fs::current_path(dir_ / "work");
+    const struct {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"escape.txt", true},                   // the working directory
+        {"sub\\%CLIENTDIR%\\escape.txt", true}, // a path under the working directory
+        {"%CLIENTDIR%2\\escape.txt", true},     // a sibling folder "client2"
+        {"%CLIENTDIR%.\\escape.txt", true},     // a sibling folder "client."
+        {"%ClientDir%\\ok.txt", false},
+        {"%clientdir%/sub\\ok.txt", false},
+        {"%CLIENTDIR%\\a\\%CLIENTDIR%\\deep.txt", false}, // expands below the client directory
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = ClientFileFromXml(std::string("<file name=\"") + c.name +
+                                            "\" overwrite=\"always\"><data>YWJj</data></file>");
+        const std::string error = ErrorOf([&] { file->WriteToDisk(); });
+        if (c.refused) {
+            EXPECT_EQ(file->NameFault(), "The name \"" + std::string(c.name) +
+                                             "\" does not lie in the client directory");
+            EXPECT_EQ(error, "An error occurred while trying to save the file \"" +
+                                 DocumentNameToNative(c.name) + "\" : " + file->NameFault());
+        } else {
+            EXPECT_EQ(file->NameFault(), "");
+            EXPECT_EQ(error, "(no error)");
+            EXPECT_EQ(file->GetFullPath().rfind(dir_ / "client/", 0), 0u) << file->GetFullPath();
+        }
+    }
+    fs::current_path(saved);
+    EXPECT_TRUE(fs::is_empty(dir_ / "work"));
+    EXPECT_FALSE(fs::exists(dir_ / "client2"));
+    EXPECT_FALSE(fs::exists(dir_ / "client."));
 }
 
 TEST_F(ManagedFile, ClientFileWithoutInstallationIsRefused) {

@@ -271,3 +271,31 @@ TEST_F(FilesTest, WriteWholeFileFailuresLeaveNothingBehind) {
 
 } // namespace
 } // namespace zz
+
+namespace zz {
+namespace {
+
+TEST_F(FilesTest, LeftoverTemporaryFilesOfWritersGoneAreRemoved) {
+    // Linux hands out no pid above 4194304: that writer was killed for sure.
+    const struct {
+        std::string name;
+        bool stays;
+        const char* why;
+    } cases[] = {
+        {TemporaryFileName("killed00", 4194305), false, "its writer is gone"},
+        {TemporaryFileName("running0", 1), true, "its writer still runs"},
+        {".zizoduz-abcdefgh.tmp", true, "an older name tells no writer"},
+        {".zizoduz-abcdefgh-4194305-other-machine.example.tmp", true, "another machine's"},
+        {"keep.tmp", true, "not ours"},
+    };
+    dir_.MakeDir("client");
+    for (const auto& c : cases)
+        dir_.WriteFile("client/" + c.name, "half a copy");
+    WriteWholeFile(At("client/ovutil.dll"), "dll");
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(At("client/" + c.name)), c.stays) << c.why;
+    EXPECT_EQ(dir_.ReadFile("client/ovutil.dll"), "dll");
+}
+
+} // namespace
+} // namespace zz

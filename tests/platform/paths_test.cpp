@@ -63,6 +63,35 @@ TEST(Paths, DocumentNamesUseBackslashes) {
     EXPECT_EQ(NativeToDocumentName(DocumentNameToNative("a\\b\\c")), "a\\b\\c");
 }
 
+TEST(Paths, LexicalNormalFormAndContainment) {
+    const struct {
+        const char* path;
+        const char* normal;
+        bool insideApps; // below /home/ann/apps
+    } cases[] = {
+        {"/home/ann/apps/Help", "/home/ann/apps/Help", true},
+        {"/home/ann/apps/./sub//Help", "/home/ann/apps/sub/Help", true},
+        {"/home/ann/apps/sub/../Help", "/home/ann/apps/Help", true},
+        {"/home/ann/apps/../Help", "/home/ann/Help", false},
+        {"/home/ann/apps/../../../../../etc/passwd", "/etc/passwd", false},
+        {"/home/ann/apps", "/home/ann/apps", false},
+        {"/home/ann/apps/", "/home/ann/apps", false},
+        {"/home/ann/apps2/Help", "/home/ann/apps2/Help", false},
+        {"/home/ann/apps./Help", "/home/ann/apps./Help", false},
+        {"C:/Orvento/Help", "C:/Orvento/Help", false},
+        {"//server/share/Help", "/server/share/Help", false},
+        {"apps/../../x", "../x", false},
+        {"a/..", ".", false},
+        {"", ".", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(LexicallyNormal(c.path), c.normal);
+        EXPECT_EQ(LiesInside(c.path, "/home/ann/apps/"), c.insideApps);
+    }
+    EXPECT_FALSE(LiesInside("/x", "")) << "an unknown folder holds nothing";
+}
+
 // A directory tree whose names differ from the spellings the program asks for.
 class OsPathTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "installer/unattended/unattended_run.h"
 
 #include "frame/payload.h"
+#include "installer/installation_lock.h"
 #include "installer/installer_engine.h"
 #include "installer/practices.h"
 #include "installer/queued_ui_thread.h"
@@ -50,6 +51,13 @@ void PlacePromptTemplate(TInstallerEngine& engine, const UnattendedOptions& opti
         } else {
             try {
                 TOVTemplateFolder* folder = dest->FindFolderByName(options.PromptFolder);
+                TOVTemplate* same = folder ? folder->FindTemplateByName(item->Name) : nullptr;
+                if (same != nullptr && same->GetData() == item->GetData()) {
+                    // Placed by an earlier run of the same patch: nothing to do, no conflict.
+                    engine.AddToLog(TemplateInPlaceText(*same));
+                    engine.Answer().Set();
+                    return;
+                }
                 if (folder == nullptr)
                     folder = &dest->AddFolder(options.PromptFolder, false);
                 folder->AddTemplate(item->Name, item->GetData(),
@@ -84,7 +92,9 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
         return UnattendedExitStatus(false, 0);
     }
 
-    // Declared in this order: the engine stops its worker before the step and the UI thread go.
+    // Declared in this order: the engine stops its worker before the step and the UI thread go,
+    // and the locks go last.
+    std::vector<std::unique_ptr<RunLock>> locks;
     ConsoleDialogs dialogs(options.Conflict, errors);
     UnattendedView view(*log);
     QueuedUiThread uiThread;
@@ -102,6 +112,9 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
         if (dialogs.ReportedCount() > 0)
             return UnattendedExitStatus(false, 0);
         chosen = ChoosePractices(options, ListNamedPractices());
+        locks = LockPractices(
+            chosen, InstallationLockWait(), [&log](const std::string& line) { log->AddLine(line); },
+            options.DryRun);
     } catch (const std::exception& error) {
         log->WriteRefusal(error.what());
         return UnattendedExitStatus(false, 0);
