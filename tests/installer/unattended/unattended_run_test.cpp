@@ -40,6 +40,20 @@ TEST_F(UnattendedRun, RefusesBeforeWritingAnything) {
     }
 }
 
+TEST_F(UnattendedRun, ADocumentCutShortIsRefusedBeforeAnyWrite) {
+    const std::string whole = PatchDocument(
+        true, false, false, false, true,
+        "<ovdata><ovmainini><![CDATA[[Printing]\r\nCopies=2\r\n]]></ovmainini>"
+        "</ovdata><client>" +
+            FileElement("%CLIENTDIR%\\ovutil.dll", std::string(3000, 'x')) + "</client>");
+    const std::string cut = whole.substr(0, whole.find("eHh4") + 1000);
+    EXPECT_EQ(Run(cut, {"-practice", "(default)"}), kExitNotStarted);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_NE(err_.str().find("incomplete"), std::string::npos) << err_.str();
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), "[General]\r\nName=Main\r\n");
+    EXPECT_FALSE(fs::exists(Path("client/ovutil.dll")));
+}
+
 TEST_F(UnattendedRun, RefusalReachesTheLogFile) {
     EXPECT_EQ(Run(kIniPatch, {"-practice", "nowhere", "-log", Path("logs/run.log")}),
               kExitNotStarted);
