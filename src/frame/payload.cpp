@@ -1,6 +1,7 @@
 #include "frame/payload.h"
 
 #include "frame/zlib_streams.h"
+#include "platform/error.h"
 #include "platform/exe_resources.h"
 #include "platform/streams.h"
 
@@ -43,6 +44,12 @@ std::string ReadInstallerPayload(const CommandLine& commandLine, PayloadProgress
     if (!plainFile.empty())
         return ReadPlainPayloadFile(plainFile, progress);
     return ReadExecutablePayload(OwnExecutablePath(), progress);
+}
+
+void RequireXmlFile(const CommandLine& commandLine) {
+    // Without its file the switch would silently mean the program's own payload.
+    if (commandLine.HasSwitch("xml", kEntrySwitchChars) && commandLine.SwitchValue("xml").empty())
+        throw Exception(kXmlSwitchNeedsAFile);
 }
 
 std::string ReadPlainPayloadFile(const std::string& path, PayloadProgress& progress) {
