@@ -101,7 +101,7 @@ std::string_view ResemblingSwitch(std::string_view argument, std::span<const Kno
         const std::string name = AsciiLowerCase(candidate.name);
         const size_t distance = EditDistance(letters, name);
         // Close enough to be a slip of the keyboard, yet not a different short word.
-        const size_t allowed = name.size() <= 3 ? 1 : 2;
+        const size_t allowed = name.size() <= 2 ? 0 : name.size() <= 4 ? 1 : 2;
         if (distance <= allowed && distance < bestDistance) {
             best = candidate.name;
             bestDistance = distance;
