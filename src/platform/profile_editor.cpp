@@ -34,9 +34,10 @@ ProfileEditor::ProfileEditor(std::string text) : original_(std::move(text)) {
         text_ = Utf16ProfileToUtf8(original_, writable_);
     } else {
         text_ = original_;
-        if (std::string_view(text_).starts_with(kUtf8Bom))
-            bodyBegin_ = kUtf8Bom.size();
     }
+    // A byte-order mark (in a UTF-16 file, a second one) is no part of the first line.
+    if (std::string_view(text_).starts_with(kUtf8Bom))
+        bodyBegin_ = kUtf8Bom.size();
     Index();
 }
 

@@ -119,6 +119,22 @@ TEST_F(UnattendedRun, ALogFileThatTheRunReadsOrWritesIsRefused) {
         << "elsewhere in the data folder is fine: " << err_.str();
 }
 
+TEST_F(UnattendedRun, AFailingStandardOutputIsOneError) {
+    struct Failing : std::streambuf {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    } failing;
+    std::ostream out(&failing);
+    WriteBytes(Path("patch.xml"), kIniPatch);
+    EXPECT_EQ(
+        RunUnattended(CommandLine({"-xml", Path("patch.xml"), "-silent", "-practice", "(default)"}),
+                      out, err_),
+        kExitFinishedWithErrors);
+    EXPECT_EQ(err_.str(), "Unable to write to standard output; the log lines that follow are not "
+                          "shown there.\n");
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), "[General]\r\nName=Main\r\n[Printing]\r\nCopies=2\r\n");
+}
+
 TEST_F(UnattendedRun, RefusalReachesTheLogFile) {
     EXPECT_EQ(Run(kIniPatch, {"-practice", "nowhere", "-log", Path("logs/run.log")}),
               kExitNotStarted);
