@@ -116,6 +116,12 @@ std::string ReadInstallerPayload(const CommandLine& commandLine, PayloadProgress
     return ReadExecutablePayload(OwnExecutablePath(), progress);
 }
 
+void RequireXmlFile(const CommandLine& commandLine) {
+    // Without its file the switch would silently mean the program's own payload.
+    if (commandLine.HasSwitch("xml", kEntrySwitchChars) && commandLine.SwitchValue("xml").empty())
+        throw Exception(kXmlSwitchNeedsAFile);
+}
+
 std::string ReadPlainPayloadFile(const std::string& path, PayloadProgress& progress,
                                  uint64_t limit) {
     FileStream file(path, FileStream::Mode::Read);

@@ -34,9 +34,16 @@ uint64_t DocumentMemoryLimit();
 // True when the running executable carries the payload resource, in any language.
 bool HasOwnPayload();
 
+// Why -xml given without a file is refused.
+inline constexpr const char* kXmlSwitchNeedsAFile =
+    "The switch -xml needs a file: -xml FILE names the patch document to install.";
+
 // The installer's patch document: the plain file named by the switch xml when it has a value,
 // else the running executable's own payload.
 std::string ReadInstallerPayload(const CommandLine& commandLine, PayloadProgress& progress);
+// Throws kXmlSwitchNeedsAFile when -xml is given without a file (or with an empty one); a role
+// without a window checks this before it reads its document.
+void RequireXmlFile(const CommandLine& commandLine);
 
 // A plain, uncompressed document file, read whole in 1024-byte blocks. Throws
 // "Cannot open file %s", or the too-large error for a file beyond limit.

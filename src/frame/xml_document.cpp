@@ -141,19 +141,33 @@ const TWFXMLNode& TWFXMLNode::Child(size_t index) const {
 
 TWFXMLNodeList TWFXMLNode::FindNodes(std::string_view name) const {
     TWFXMLNodeList list;
-    if (IsEmpty())
+    if (IsEmpty() || !document_)
         return list;
-    const bool all = name == "*";
-    // An explicit stack: hostile documents can nest deeper than the call stack allows.
-    std::vector<const TWFXMLNode*> pending{this};
-    while (!pending.empty()) {
-        const TWFXMLNode* node = pending.back();
-        pending.pop_back();
-        if (all || SameText(node->name_, name))
-            list.nodes_.push_back(node);
-        pending.insert(pending.end(), node->elements_.rbegin(), node->elements_.rend());
+    const auto& elements = document_->elements_;
+    if (name == "*") {
+        for (uint32_t i = order_; i < subtreeEnd_; ++i)
+            list.nodes_.push_back(&elements[i]);
+        return list;
     }
+    const std::vector<uint32_t>* named = document_->ElementsNamed(name);
+    if (!named)
+        return list;
+    for (auto at = std::lower_bound(named->begin(), named->end(), order_);
+         at != named->end() && *at < subtreeEnd_; ++at)
+        list.nodes_.push_back(&elements[*at]);
     return list;
+}
+
+const TWFXMLNode& TWFXMLNode::FindFirstNode(std::string_view name) const {
+    if (IsEmpty() || isCharacterData_ || !document_)
+        return EmptyNode();
+    if (name == "*")
+        return *this;
+    const std::vector<uint32_t>* named = document_->ElementsNamed(name);
+    if (!named)
+        return EmptyNode();
+    const auto at = std::lower_bound(named->begin(), named->end(), order_);
+    return at != named->end() && *at < subtreeEnd_ ? document_->elements_[*at] : EmptyNode();
 }
 
 std::string TWFXMLNode::AsXML() const {
@@ -283,13 +297,16 @@ void TWFXMLDoc::Build() {
     XMLPart part;
     TWFXMLNode* current = nullptr;
     while (scanner.Next(part)) {
+        NoteCompleteness(part, root_);
         switch (part.kind) {
         case XMLPartKind::StartTag:
         case XMLPartKind::EmptyElementTag: {
             TWFXMLNode* node =
                 AddElement(current, std::move(part.name), std::move(part.attributes));
-            if (!root_)
+            if (!root_) {
                 root_ = node;
+                rootClosed_ = part.kind == XMLPartKind::EmptyElementTag && !part.unterminated;
+            }
             // a top-level empty-element tag still becomes the current element
             if (part.kind == XMLPartKind::StartTag || !current)
                 current = node;
@@ -312,6 +329,29 @@ void TWFXMLDoc::Build() {
             break;
         }
     }
+    // Children come after their parent, so one backward pass carries every subtree's end up.
+    for (size_t i = elements_.size(); i-- > 0;) {
+        TWFXMLNode& node = elements_[i];
+        if (node.subtreeEnd_ < node.order_ + 1)
+            node.subtreeEnd_ = node.order_ + 1;
+        if (node.parent_ && node.parent_->subtreeEnd_ < node.subtreeEnd_)
+            node.parent_->subtreeEnd_ = node.subtreeEnd_;
+    }
+}
+
+// The end tag's name is compared here alone, and only with the root's: a document cut short
+// lacks it, while inner damage is still tolerated.
+void TWFXMLDoc::NoteCompleteness(const XMLPart& part, const TWFXMLNode* root) {
+    if (part.kind == XMLPartKind::CData && part.unterminated)
+        endsInsideCData_ = true;
+    if (root && part.kind == XMLPartKind::EndTag && !part.unterminated &&
+        SameText(part.name, root->name_))
+        rootClosed_ = true;
+}
+
+const std::vector<uint32_t>* TWFXMLDoc::ElementsNamed(std::string_view name) const {
+    const auto at = nameOrders_.find(AsciiLowerCase(name));
+    return at == nameOrders_.end() ? nullptr : &at->second;
 }
 
 TWFXMLNode* TWFXMLDoc::AddElement(TWFXMLNode* parent, std::string name,
@@ -326,6 +366,8 @@ TWFXMLNode* TWFXMLDoc::AddElement(TWFXMLNode* parent, std::string name,
         pathElements_.emplace_back();
     node.pathId_ = at->second;
     pathElements_[at->second].push_back(&node);
+    node.order_ = uint32_t(elements_.size() - 1);
+    nameOrders_[AsciiLowerCase(node.name_)].push_back(node.order_);
     if (parent) {
         parent->children_.push_back(&node);
         parent->elements_.push_back(&node);

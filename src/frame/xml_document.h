@@ -81,6 +81,8 @@ public:
     // The subtree's elements whose name equals name ignoring ASCII case ("*" matches all),
     // in pre-order, this node first.
     virtual TWFXMLNodeList FindNodes(std::string_view name) const;
+    // The first element FindNodes would list; the shared empty node when there is none.
+    const TWFXMLNode& FindFirstNode(std::string_view name) const;
     // "<" head ">" inner content "</" Name ">", attribute values escaped.
     virtual std::string AsXML() const;
     // Inner content: AsXML of every child, concatenated; character data unescaped.
@@ -106,6 +108,10 @@ private:
     bool isCharacterData_ = false;
     // Entry of the document's path index.
     uint32_t pathId_ = 0;
+    // Position in document order among the elements, and the position just past the last
+    // element of the subtree: a subtree is one run of that order.
+    uint32_t order_ = 0;
+    uint32_t subtreeEnd_ = 0;
     std::vector<std::pair<std::string, std::string>> attributes_;
     // Attribute indexes sorted ignoring case, kept only for elements with many attributes.
     std::vector<uint32_t> attributeLookup_;
@@ -152,14 +158,24 @@ public:
 
     // The first element of the document; the shared empty node when there is none.
     const TWFXMLNode& Root() const;
+    // False when the text ran out inside the document: the root element's end tag (or its
+    // empty-element tag) never came whole. Such a document was cut short.
+    bool RootClosed() const { return rootClosed_; }
+    // True when the text ended inside a CDATA section.
+    bool EndsInsideCData() const { return endsInsideCData_; }
+
     // The element registered under an absolute path, ignoring ASCII case: "/a/b" is the first
     // element with that path, "/a/b[k]" the k-th (from 1) in document order. Otherwise the
     // shared empty node.
     const TWFXMLNode& NodeByPath(std::string_view path) const;
 
 private:
+    friend class TWFXMLNode;
     TWFXMLDoc() = default;
     void Build();
+    void NoteCompleteness(const XMLPart& part, const TWFXMLNode* root);
+    // The positions, in document order, of the elements named name ignoring ASCII case.
+    const std::vector<uint32_t>* ElementsNamed(std::string_view name) const;
     TWFXMLNode* AddElement(TWFXMLNode* parent, std::string name,
                            std::vector<XMLAttribute>&& attributes);
     uint32_t FindPath(uint32_t parentId, std::string_view name) const;
@@ -176,6 +192,11 @@ private:
     // not stored, since deeply nested documents would make them quadratic.
     std::unordered_map<std::string, uint32_t> pathIds_;
     std::vector<std::vector<const TWFXMLNode*>> pathElements_;
+    // Lower-case element name -> positions of its elements, ascending. A subtree search is a
+    // range of this list, so a search per element of a deeply nested document stays cheap.
+    std::unordered_map<std::string, std::vector<uint32_t>> nameOrders_;
+    bool rootClosed_ = false;
+    bool endsInsideCData_ = false;
 };
 
 } // namespace zz

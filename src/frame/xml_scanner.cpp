@@ -152,6 +152,7 @@ bool XMLScanner::Next(XMLPart& part) {
             part.kind = XMLPartKind::Text;
             part.name.clear();
             part.attributes.clear();
+            part.unterminated = false;
             return true;
         }
         const char next = pos_[1];
@@ -236,11 +237,14 @@ void XMLScanner::ScanStartTag(XMLPart& part) {
     part.name = DecodeName(nameBegin, p);
     part.attributes.clear();
     part.text.clear();
+    part.unterminated = false;
     for (;;) {
         while (p < end_ && IsSpace(*p))
             ++p;
-        if (p >= end_)
+        if (p >= end_) {
+            part.unterminated = true;
             break;
+        }
         if (*p == '>') {
             ++p;
             break;
@@ -299,6 +303,7 @@ void XMLScanner::ScanEndTag(XMLPart& part) {
     part.attributes.clear();
     part.text.clear();
     const void* close = std::memchr(p, '>', size_t(end_ - p));
+    part.unterminated = close == nullptr;
     pos_ = close ? static_cast<Iter>(close) + 1 : end_;
 }
 
@@ -327,6 +332,7 @@ void XMLScanner::ScanCData(XMLPart& part) {
         size = DecodeUtf8InPlace(data, size);
     part.data = std::string_view(data, size);
     // an unterminated section runs to the end of the text
+    part.unterminated = end == end_;
     pos_ = end == end_ ? end_ : end + 3;
 }
 

@@ -30,6 +30,8 @@ struct XMLPart {
     std::string text;
     // A CDATA section as written (only decoded), inside the scanner's text.
     std::string_view data;
+    // The text ended before the tag's ">" or the section's "]]>".
+    bool unterminated = false;
 };
 
 // Our own scanner: it never checks well-formedness and never raises, so a damaged document

@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 
+#include <unordered_map>
 #include <utility>
 
 namespace zz {
@@ -41,20 +42,6 @@ std::string_view ValueOf(std::string_view line) {
     return equals == std::string_view::npos ? std::string_view() : line.substr(equals + 1);
 }
 
-// The value of key in the sections named name: the first section that has the key, and in it
-// the first line that names it.
-std::string_view LookUp(const std::vector<Section>& sections, std::string_view name,
-                        std::string_view key) {
-    for (const Section& section : sections) {
-        if (!SameText(section.name, name))
-            continue;
-        for (std::string_view line : section.lines)
-            if (SameText(KeyOf(line), key))
-                return ValueOf(line);
-    }
-    return {};
-}
-
 } // namespace
 
 std::vector<TIniChange> ParseIniChanges(std::string_view text) {
@@ -67,31 +54,39 @@ std::vector<TIniChange> ParseIniChanges(std::string_view text) {
         else if (!sections.empty())
             sections.back().lines.push_back(line);
     }
+    // The value of a key is the one of the first section of that name that has it, and in it
+    // the first line naming it: indexed once, as one lookup per key would be quadratic.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string_view>> values;
+    for (const Section& section : sections) {
+        auto& keys = values[AsciiLowerCase(section.name)];
+        for (std::string_view line : section.lines)
+            keys.try_emplace(AsciiLowerCase(KeyOf(line)), ValueOf(line));
+    }
     std::vector<TIniChange> changes;
-    for (const Section& section : sections)
+    for (const Section& section : sections) {
+        const auto& keys = values.at(AsciiLowerCase(section.name));
         for (std::string_view line : section.lines) {
             const std::string_view key = KeyOf(line);
             if (!key.empty())
-                changes.push_back({section.name, std::string(key),
-                                   std::string(LookUp(sections, section.name, key))});
+                changes.push_back(
+                    {section.name, std::string(key), std::string(keys.at(AsciiLowerCase(key)))});
         }
+    }
     return changes;
 }
 
 TIniMerge MergeIniText(std::string text, const std::vector<TIniChange>& changes,
                        const std::string& path) {
+    ProfileEditor editor(std::move(text));
     TIniMerge merge;
-    merge.Text = std::move(text);
     for (const TIniChange& change : changes) {
-        TIniKeyUpdate update{change, FindProfileText(merge.Text, change.Section, change.Key), {}};
-        std::optional<std::string> updated =
-            WriteProfileText(merge.Text, change.Section, change.Key, change.Value);
-        if (!updated)
+        TIniKeyUpdate update{change, editor.Find(change.Section, change.Key), {}};
+        if (!editor.Write(change.Section, change.Key, change.Value))
             throw Exception(Format("Unable to write to %s", path.c_str()));
-        merge.Text = std::move(*updated);
-        update.NewValue = ReadProfileText(merge.Text, change.Section, change.Key, "");
+        update.NewValue = editor.Find(change.Section, change.Key).value_or(std::string());
         merge.Keys.push_back(std::move(update));
     }
+    merge.Text = editor.Text();
     return merge;
 }
 

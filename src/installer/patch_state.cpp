@@ -102,6 +102,14 @@ TPatchState ReadDocument(std::string text) {
     if (root.Name() != kPatchRootElement)
         throw Exception("The patch is damaged or is not an Orvento patch: its document has no "
                         "orvento element.");
+    // A document cut short still builds a tree, and would install truncated files and drop
+    // whatever came after the cut; plain document files carry no checksum to tell.
+    if (document->EndsInsideCData())
+        throw Exception("The patch document is incomplete: it ends inside a CDATA section, so "
+                        "it was cut short. Nothing was installed.");
+    if (!document->RootClosed())
+        throw Exception("The patch document is incomplete: its orvento element is not closed, so "
+                        "it was cut short. Nothing was installed.");
 
     TPatchState state;
     const TWFXMLNodeList folders = root.FindNodes("template_folders");

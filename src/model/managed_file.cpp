@@ -129,10 +129,10 @@ void TWFFile::LoadFromXml(const TWFXMLNode& element) {
     register_ = ReadBooleanText(element.Attribute("register"));
     // The first data element in pre-order is the record's own: it is written before any
     // nested element that carries data of its own.
-    const TWFXMLNodeList data = element.FindNodes("data");
+    const TWFXMLNode& data = element.FindFirstNode("data");
     // Decoded straight from the document: the encoded text of a large file is not copied.
     std::string storage;
-    data_ = data.Count() > 0 ? Base64Decode(data.Item(0).TextView(storage)) : std::string();
+    data_ = data.IsEmpty() ? std::string() : Base64Decode(data.TextView(storage));
     encodedData_.reset();
 }
 

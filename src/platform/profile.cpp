@@ -3,50 +3,15 @@
 // for byte) are what the product's files and the ini merge depend on.
 #include "platform/profile.h"
 
+#include "platform/profile_lines.h"
 #include "platform/text.h"
+#include "platform/utf16.h"
 
 namespace zz {
+
+using namespace profile_lines;
+
 namespace {
-
-constexpr std::string_view kNewLine = "\r\n";
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-// The blanks the profile API trims: white space and the end-of-file mark Ctrl-Z.
-bool IsProfileBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\x1A';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsProfileBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsProfileBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
-std::string_view TrimTrailingBlanks(std::string_view text) {
-    size_t end = text.size();
-    while (end > 0 && IsProfileBlank(text[end - 1]))
-        --end;
-    return text.substr(0, end);
-}
-
-// Values are C strings to the API: a NUL ends them.
-std::string_view CutAtNul(std::string_view text) {
-    return text.substr(0, text.find('\0'));
-}
-
-// Removes one pair of matching surrounding double or single quotes.
-std::string_view StripQuotes(std::string_view text) {
-    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-        text.back() == text.front())
-        return text.substr(1, text.size() - 2);
-    return text;
-}
-
-enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct Line {
     size_t begin = 0; // first byte of the line
@@ -76,43 +41,14 @@ public:
         if (end < text_.size())
             end += (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1;
         line.next = position_ = end;
-        Classify(line);
+        const LineMeaning meaning = Classify(text_.substr(line.begin, line.end - line.begin));
+        line.kind = meaning.kind;
+        line.name = meaning.name;
+        line.value = meaning.value;
         return true;
     }
 
 private:
-    void Classify(Line& line) const {
-        const std::string_view content =
-            TrimBlanks(text_.substr(line.begin, line.end - line.begin));
-        line.name = {};
-        line.value = {};
-        if (content.empty()) {
-            line.kind = LineKind::Blank;
-            return;
-        }
-        if (content.front() == ';') {
-            line.kind = LineKind::Comment;
-            return;
-        }
-        // "[A] trailing text" names A; the name runs to the last "]" of the line.
-        if (content.front() == '[') {
-            const size_t close = content.rfind(']');
-            if (close != std::string_view::npos && close > 0) {
-                line.kind = LineKind::Section;
-                line.name = TrimBlanks(content.substr(1, close - 1));
-                return;
-            }
-        }
-        const size_t equals = content.find('=');
-        if (equals == std::string_view::npos) {
-            line.kind = LineKind::Other;
-            return;
-        }
-        line.kind = LineKind::Key;
-        line.name = TrimBlanks(content.substr(0, equals));
-        line.value = TrimBlanks(content.substr(equals + 1));
-    }
-
     std::string_view text_;
     size_t position_ = 0;
 };
@@ -153,10 +89,6 @@ Search Find(std::string_view text, std::string_view section, std::string_view ke
     return search;
 }
 
-bool HasLineBreakOrNul(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
 bool EndsWithLineBreak(std::string_view text) {
     return !text.empty() && (text.back() == '\r' || text.back() == '\n');
 }
@@ -168,35 +100,24 @@ std::string KeyLine(std::string_view key, std::string_view value) {
     return line;
 }
 
-} // namespace
-
-std::string ReadProfileText(std::string_view text, std::string_view section, std::string_view key,
-                            std::string_view defaultValue) {
-    if (std::optional<std::string> value = FindProfileText(text, section, key))
-        return *value;
-    return std::string(StripQuotes(TrimTrailingBlanks(CutAtNul(defaultValue))));
-}
-
-std::optional<std::string> FindProfileText(std::string_view text, std::string_view section,
-                                           std::string_view key) {
+std::optional<std::string> FindIn8BitText(std::string_view text, std::string_view section,
+                                          std::string_view key) {
     const Search search = Find(text, TrimBlanks(section), TrimBlanks(key));
     if (!search.keyFound)
         return std::nullopt;
-    return std::string(StripQuotes(CutAtNul(search.key.value)));
+    return ReadValue(search.key.value);
 }
 
-std::optional<std::string> WriteProfileText(std::string_view text, std::string_view section,
-                                            std::string_view key, std::string_view value) {
+std::optional<std::string> WriteIn8BitText(std::string_view text, std::string_view section,
+                                           std::string_view key, std::string_view value) {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
-    // Such an entry would add lines, set another key or open a section when read back.
-    if (HasLineBreakOrNul(section) || HasLineBreakOrNul(key) || HasLineBreakOrNul(value) ||
-        key.find('=') != std::string_view::npos ||
-        (key.starts_with('[') &&
-         (key.find(']') != std::string_view::npos || value.find(']') != std::string_view::npos)))
+    if (IsUnwritableEntry(section, key, value))
         return std::nullopt;
 
     const Search search = Find(text, section, key);
+    if (search.keyFound && WriteChangesNothing(search.key.value, value))
+        return std::string(text);
     std::string result;
     result.reserve(text.size() + section.size() + key.size() + value.size() + 8);
     if (search.keyFound) {
@@ -222,6 +143,58 @@ std::optional<std::string> WriteProfileText(std::string_view text, std::string_v
         result.append(KeyLine(key, value));
     }
     return result;
+}
+
+} // namespace
+
+namespace profile_lines {
+
+std::string Utf16ProfileToUtf8(std::string_view bytes, bool& lossless) {
+    const std::string_view body = bytes.substr(kUtf16LeBom.size());
+    const std::u16string units = Utf16FromLeBytes(body);
+    std::string text = Utf16ToUtf8(units);
+    lossless = body.size() % 2 == 0 && Utf8ToUtf16(text) == units;
+    return text;
+}
+
+std::string Utf8ToUtf16Profile(std::string_view text) {
+    return std::string(kUtf16LeBom) + Utf16ToLeBytes(Utf8ToUtf16(text));
+}
+
+} // namespace profile_lines
+
+std::string ReadProfileText(std::string_view text, std::string_view section, std::string_view key,
+                            std::string_view defaultValue) {
+    if (std::optional<std::string> value = FindProfileText(text, section, key))
+        return *value;
+    return std::string(StripQuotes(TrimTrailingBlanks(CutAtNul(defaultValue))));
+}
+
+std::optional<std::string> FindProfileText(std::string_view text, std::string_view section,
+                                           std::string_view key) {
+    if (!IsUtf16Profile(text))
+        return FindIn8BitText(text, section, key);
+    // Names and values are Windows-1252 to the program, as the 8-bit API gives them.
+    bool lossless;
+    const std::optional<std::string> value = FindIn8BitText(
+        Utf16ProfileToUtf8(text, lossless), Cp1252ToUtf8(section), Cp1252ToUtf8(key));
+    return value ? std::optional<std::string>(Utf8ToCp1252(*value)) : std::nullopt;
+}
+
+std::optional<std::string> WriteProfileText(std::string_view text, std::string_view section,
+                                            std::string_view key, std::string_view value) {
+    if (!IsUtf16Profile(text))
+        return WriteIn8BitText(text, section, key, value);
+    bool lossless;
+    const std::string decoded = Utf16ProfileToUtf8(text, lossless);
+    // What could not be written back as it was is never rewritten.
+    if (!lossless)
+        return std::nullopt;
+    const std::optional<std::string> written =
+        WriteIn8BitText(decoded, Cp1252ToUtf8(section), Cp1252ToUtf8(key), Cp1252ToUtf8(value));
+    if (!written)
+        return std::nullopt;
+    return *written == decoded ? std::string(text) : Utf8ToUtf16Profile(*written);
 }
 
 } // namespace zz

@@ -1,5 +1,7 @@
 #include "frame/switches.h"
 
+#include "platform/error.h"
+
 #include <gtest/gtest.h>
 
 namespace zz {
@@ -74,6 +76,89 @@ TEST(Switches, FromMainSkipsTheProgramNameAndConvertsToWindows1252) {
     EXPECT_TRUE(commandLine.HasSwitch("extractxml"));
     EXPECT_EQ(commandLine.SwitchValue("extractxml"), "Gr\xFC\xDF"
                                                      "e.exe");
+}
+
+constexpr KnownSwitch kKnown[] = {
+    {"silent", false}, {"dryrun", false}, {"log", true}, {"practice", true}, {"o", true},
+};
+
+TEST(Switches, ArgumentsMustBeKnownSwitchesOrTheirValues) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error; // "" when accepted
+    } cases[] = {
+        {{}, ""},
+        {{"-silent", "/DRYRUN", "-log", "a.log", "-practice", "*"}, ""},
+        {{"-practice", "-silent"}, ""}, // a value may look like a switch
+        {{"-log"}, ""},                 // a missing value is the option reader's to report
+        {{"--dryrun"}, "Unknown argument \"--dryrun\": did you mean -dryrun? Nothing was written."},
+        {{"-dry-run"}, "Unknown argument \"-dry-run\": did you mean -dryrun? Nothing was written."},
+        {{"-silent", "/dry_run"},
+         "Unknown argument \"/dry_run\": did you mean -dryrun? Nothing was written."},
+        {{"-silnet"}, "Unknown argument \"-silnet\": did you mean -silent? Nothing was written."},
+        {{"-practise", "x"},
+         "Unknown argument \"-practise\": did you mean -practice? Nothing was written."},
+        {{"-LOGS", "a"}, "Unknown argument \"-LOGS\": did you mean -log? Nothing was written."},
+        {{"xlog", "a"}, "Unknown argument \"xlog\": did you mean -log? Nothing was written."},
+        {{"-log", "a", "b"},
+         "Unknown argument \"b\": it is neither a switch nor the value of one. Nothing was "
+         "written."},
+        {{"-force"},
+         "Unknown argument \"-force\": it is neither a switch nor the value of one. Nothing was "
+         "written."},
+        {{""},
+         "Unknown argument \"\": it is neither a switch nor the value of one. Nothing was "
+         "written."},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const std::string& argument : c.arguments)
+            trace += argument + " ";
+        SCOPED_TRACE(trace);
+        std::string error;
+        try {
+            CheckArguments(CommandLine(c.arguments), kKnown);
+        } catch (const Exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(Switches, ArgumentsThatDidNotArriveWholeAreRefused) {
+    const struct {
+        const char* argument;
+        ArgumentText text;
+        const char* converted;
+    } cases[] = {
+        {"W\xC3\xA4rd", ArgumentText::Faithful, "W\xE4rd"},
+        {"\xE2\x82\xAC", ArgumentText::Faithful, "\x80"},
+        {"W\xE4rd", ArgumentText::NotUtf8, "W\xBFrd"},
+        {"log-\xC3-\xA9.log", ArgumentText::NotUtf8, "log-\xBF-\xBF.log"},
+        {"\xCE\xA9", ArgumentText::NotCp1252, "\xBF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const char* argv[] = {"zizoduz", "-log", c.argument};
+        const CommandLine commandLine = CommandLine::FromMain(3, argv);
+        EXPECT_EQ(commandLine.TextOf(0), ArgumentText::Faithful);
+        EXPECT_EQ(commandLine.TextOf(1), c.text);
+        EXPECT_EQ(commandLine.Arguments()[1], c.converted);
+        std::string error;
+        try {
+            CheckArguments(commandLine, kKnown);
+        } catch (const Exception& e) {
+            error = e.what();
+        }
+        if (c.text == ArgumentText::NotUtf8)
+            EXPECT_EQ(error, "Argument 2 (\"" + std::string(c.converted) +
+                                 "\") is not valid UTF-8 text; nothing was written. Give names "
+                                 "and values in UTF-8.");
+        else if (c.text == ArgumentText::NotCp1252)
+            EXPECT_NE(error.find("Argument 2 ("), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
+    }
 }
 
 } // namespace

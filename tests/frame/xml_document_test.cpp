@@ -253,6 +253,48 @@ TEST(XMLDocument, MalformedDocumentsBuildATree) {
     }
 }
 
+TEST(XMLDocument, TellsWhetherTheTextRanOutInsideTheDocument) {
+    const struct {
+        const char* xml;
+        bool rootClosed;
+        bool insideCData;
+    } cases[] = {
+        {"<a><b>x</b></a>", true, false},
+        {"<a/>", true, false},
+        {"<a><b></c></A> trailing <x", true, false}, // inner damage and what follows the root
+        {"<a><b><![CDATA[]]></b></a>", true, false},
+        {"", false, false},
+        {"<a><b>x</b>", false, false},
+        {"<a><b>x</b></a", false, false}, // cut inside the end tag
+        {"<a><b>x</b></ab>", false, false},
+        {"<a x='1", false, false},
+        {"<a", false, false},
+        {"<a/", false, false},
+        {"<a><![CDATA[QUJD", false, true},
+        {"<a><![CDATA[QUJD]]", false, true},
+        {"<a></a><![CDATA[x", true, true},
+        {"<a>x<!-- </a>", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const auto doc = Parse(c.xml);
+        EXPECT_EQ(doc->RootClosed(), c.rootClosed);
+        EXPECT_EQ(doc->EndsInsideCData(), c.insideCData);
+    }
+}
+
+TEST(XMLDocument, FindFirstNodeIsTheFirstOfFindNodes) {
+    const auto doc = Parse("<r><a><b/><A>text<c/></A></a><b><a/></b></r>");
+    const TWFXMLNode& root = doc->Root();
+    for (const TWFXMLNode* node : root.FindNodes("*"))
+        for (const char* name : {"a", "B", "c", "r", "*", "missing"}) {
+            SCOPED_TRACE(node->Path() + " " + name);
+            EXPECT_EQ(&node->FindFirstNode(name), &node->FindNodes(name).Item(0));
+        }
+    EXPECT_TRUE(root.Child(0).Child(1).Children()[0]->FindFirstNode("*").IsEmpty());
+    EXPECT_TRUE(EmptyNode().FindFirstNode("*").IsEmpty());
+}
+
 TEST(XMLDocument, LaterTopLevelElementsAreIndexedButRootIsTheFirst) {
     const auto doc = Parse("<a>1</a><b><c/></b>");
     EXPECT_EQ(doc->Root().Name(), "a");

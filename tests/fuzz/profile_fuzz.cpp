@@ -1,5 +1,6 @@
 // Feeds arbitrary profile texts and entries to the profile reader and writer and checks that a
-// write reads back as it would from a fresh file and leaves every other entry alone.
+// write reads back as it would from a fresh file and leaves every other entry alone, and that the
+// editor of many writes agrees with the one-entry functions.
 #include "platform/profile.h"
 #include "platform/text.h"
 
@@ -35,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string otherBefore = zz::ReadProfileText(text, otherSection, otherKey, "\x01");
     zz::ReadProfileText(text, section, key, value);
     const auto written = zz::WriteProfileText(text, section, key, value);
+    // The editor of many writes gives the same text and reads.
+    zz::ProfileEditor editor{std::string(text)};
+    if (editor.Write(section, key, value) != written.has_value() ||
+        editor.Text() != written.value_or(std::string(text)) ||
+        editor.Find(otherSection, otherKey) !=
+            zz::FindProfileText(editor.Text(), otherSection, otherKey))
+        abort();
     if (!written)
         return 0;
     const auto fresh = zz::WriteProfileText("", section, key, value);

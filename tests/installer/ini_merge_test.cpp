@@ -97,6 +97,33 @@ TEST_F(IniMerge, EmptyChangesWriteNothing) {
     EXPECT_TRUE(engine_.LogLines().empty());
 }
 
+// A read-only file that already holds every value must not stop the run.
+TEST_F(IniMerge, NothingToChangeLeavesAReadOnlyFileAlone) {
+    const std::string before = "[A]\r\nx = 1\r\n  y=\"2\"\r\n";
+    WriteBytes(Path("ovdata/ovmain.ini"), before);
+    fs::permissions(Path("ovdata/ovmain.ini"), fs::perms::owner_read | fs::perms::group_read);
+    engine_.ReadPatchDocument(PatchDocument(
+        true, false, false, false, false,
+        "<ovdata><ovmainini><![CDATA[[A]\r\nX=1\r\ny=\"2\"\r\n]]></ovmainini></ovdata>"));
+    EXPECT_NO_THROW(engine_.MergeIniChanges(Path("ovdata")));
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), before);
+}
+
+TEST_F(IniMerge, Utf16FileStaysUtf16) {
+    const auto utf16 = [](std::string_view ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : ascii)
+            bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    WriteBytes(Path("ovdata/ovmain.ini"), utf16("[A]\r\nx=0\r\n"));
+    engine_.ReadPatchDocument(PatchDocument(
+        true, false, false, false, false,
+        "<ovdata><ovmainini><![CDATA[[A]\r\nx=1\r\n[B]\r\ny=2]]></ovmainini></ovdata>"));
+    engine_.MergeIniChanges(Path("ovdata"));
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), utf16("[A]\r\nx=1\r\n[B]\r\ny=2\r\n"));
+}
+
 } // namespace
 } // namespace installer_test
 } // namespace zz

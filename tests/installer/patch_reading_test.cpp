@@ -124,6 +124,41 @@ TEST(PatchReading, ADocumentThatIsNoPatchIsRefused) {
     }
 }
 
+// Cut anywhere before its end, a patch would install a truncated file or drop what followed.
+TEST(PatchReading, ADocumentCutShortIsRefused) {
+    const std::string whole =
+        PatchDocument(false, false, false, false, true,
+                      "<client>" + FileElement("%CLIENTDIR%\\ovutil.dll", std::string(300, 'x')) +
+                          "</client><shortcuts><add>A,a.exe</add></shortcuts>");
+    const std::string cdata = "The patch document is incomplete: it ends inside a CDATA section, "
+                              "so it was cut short. Nothing was installed.";
+    const std::string root = "The patch document is incomplete: its orvento element is not "
+                             "closed, so it was cut short. Nothing was installed.";
+    const struct {
+        std::string text;
+        const std::string& message;
+        const char* why;
+    } cases[] = {
+        {whole.substr(0, whole.find("eHh4") + 100), cdata, "in the middle of the base64"},
+        {whole.substr(0, whole.find("]]>") + 2), cdata, "inside the CDATA terminator"},
+        {whole.substr(0, whole.find("<shortcuts>")), root, "after the client files"},
+        {whole.substr(0, whole.size() - 1), root, "inside the root's end tag"},
+        {"<orvento updateclient=\"TRUE\"", root, "inside the root's start tag"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        try {
+            ReadPatchDocument(c.text);
+            ADD_FAILURE() << "read as a patch";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+    EXPECT_EQ(ReadPatchDocument(whole).ClientFiles.size(), 1u);
+    EXPECT_EQ(ReadPatchDocument(whole + "\r\n<!-- trailer").ClientFiles.size(), 1u)
+        << "what follows the root is tolerated";
+}
+
 TEST(PatchReading, RefusedDocumentLeavesTheEngineUnchanged) {
     RecordingView view;
     ScriptedDialogs dialogs;

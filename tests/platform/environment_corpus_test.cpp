@@ -9,8 +9,9 @@
 namespace zz {
 namespace {
 
-// Replays the case list whose results came from the Windows environment API.
-TEST(EnvironmentCorpus, MatchesTheWindowsEnvironmentApi) {
+// Replays the case list. Its results were recorded from a Windows-compatible implementation of
+// the environment API (probe/regenerate.sh), not from Windows itself.
+TEST(EnvironmentCorpus, MatchesTheRecordedEnvironmentApi) {
     const auto lines = testing::ReadCorpus(ZIZODUZ_FIXTURES "/winapi_corpus/environment_cases.txt");
     ASSERT_GT(lines.size(), 30u);
     std::set<std::string> touched;

@@ -18,8 +18,10 @@ protected:
     testing::TempDir dir_;
 };
 
-// Replays the case list whose results came from the Windows profile API.
-TEST_F(ProfileCorpus, MatchesTheWindowsProfileApi) {
+// Replays the case list. Its results were recorded from a Windows-compatible implementation of
+// the profile API (probe/regenerate.sh), not from Windows itself: where that implementation
+// departs from Windows, a "windows" line gives the documented Windows result we keep.
+TEST_F(ProfileCorpus, MatchesTheRecordedProfileApi) {
     const auto lines = testing::ReadCorpus(kCorpus + "/profile_cases.txt");
     ASSERT_GT(lines.size(), 100u);
     std::string path;

@@ -27,6 +27,10 @@ std::string LogTimeStamp(const std::tm& time) {
 ConsoleLog::ConsoleLog(std::ostream& out, std::ostream& errors, std::string_view logFile,
                        Clock clock)
     : out_(out), errors_(errors), clock_(clock ? std::move(clock) : Clock(LocalTimeNow)) {
+    OpenFile(logFile);
+}
+
+void ConsoleLog::OpenFile(std::string_view logFile) {
     if (!logFile.empty())
         file_ = std::make_unique<AppendFile>(logFile);
 }
@@ -39,14 +43,29 @@ void ConsoleLog::WriteReadme(std::string_view text) {
         return;
     if (readme.back() != '\n')
         readme += '\n';
-    out_ << readme << std::flush;
+    WriteOut(readme);
 }
 
 void ConsoleLog::AddLine(std::string_view line) {
     const std::string text = ConsoleText(line);
-    // Flushed line by line: whoever reads the pipe follows the run as it goes.
-    out_ << text << '\n' << std::flush;
+    WriteOut(text + '\n');
     AppendToFile(text);
+}
+
+void ConsoleLog::WriteOut(const std::string& text) {
+    if (outFailed_)
+        return;
+    // Flushed line by line: whoever reads the pipe follows the run as it goes.
+    out_ << text << std::flush;
+    if (out_)
+        return;
+    // A closed pipe or a full disk: the run goes on, the log file still gets the lines, and
+    // the exit status reports what standard output lost.
+    outFailed_ = true;
+    ++writeFailures_;
+    errors_ << "Unable to write to standard output; the log lines that follow are not shown "
+               "there.\n"
+            << std::flush;
 }
 
 void ConsoleLog::WriteRefusal(std::string_view reason) {

@@ -28,29 +28,36 @@ public:
     ConsoleLog(const ConsoleLog&) = delete;
     ConsoleLog& operator=(const ConsoleLog&) = delete;
 
+    // Opens logFile for appending, as the constructor does; throws when it cannot be opened.
+    void OpenFile(std::string_view logFile);
+
     // The patch's readme, to standard output only, ended by a line break.
     void WriteReadme(std::string_view text);
     // One log line (Windows-1252): to standard output as UTF-8, and to the log file after
-    // "YYYY-MM-DD hh:mm:ss ". Never throws: a failing log file is reported once to errors,
-    // counted in WriteFailures and left alone from then on.
+    // "YYYY-MM-DD hh:mm:ss ". Never throws: a failing log file or standard output is reported
+    // once to errors, counted in WriteFailures and left alone from then on.
     void AddLine(std::string_view line);
 
     // Why the run could not start: to errors and, so that a log shared by many machines shows
     // the refusal too, to the log file as an "ERROR : " line (never to standard output).
     void WriteRefusal(std::string_view reason);
 
-    // Failures to write the log file (0 or 1); the run's exit status must show them.
+    // Failures to write the log file and standard output (each counted once); the run's exit
+    // status must show them.
     int WriteFailures() const { return writeFailures_; }
 
 private:
     // Appends a stamped line to the log file, if any; see AddLine.
     void AppendToFile(const std::string& text);
+    // Writes to standard output until it first fails, which is reported and counted once.
+    void WriteOut(const std::string& text);
 
     std::ostream& out_;
     std::ostream& errors_;
     std::unique_ptr<AppendFile> file_;
     Clock clock_;
     int writeFailures_ = 0;
+    bool outFailed_ = false;
 };
 
 // What the run engine needs of a window, without one: log lines go to a ConsoleLog, the

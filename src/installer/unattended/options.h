@@ -32,6 +32,12 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitNotStarted = 1;
 inline constexpr int kExitFinishedWithErrors = 2;
 
+// The switches of an unattended installation; anything else on its command line is refused.
+inline constexpr KnownSwitch kUnattendedSwitches[] = {
+    {"silent", false},  {"dryrun", false},      {"xml", true},      {"log", true},
+    {"practice", true}, {"promptfolder", true}, {"conflict", true},
+};
+
 // The value of every argument the value lookup matches for name (any first character, the
 // rest compared ignoring ASCII case), in order; a match that is the last argument gives an
 // empty value. A value is never itself taken for a switch.

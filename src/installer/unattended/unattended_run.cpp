@@ -8,9 +8,11 @@
 #include "installer/template_worker_step.h"
 #include "installer/unattended/console_dialogs.h"
 #include "installer/unattended/console_log.h"
+#include "installer/unattended/log_target.h"
 #include "installer/unattended/options.h"
 #include "installer/unattended/practice_choice.h"
 #include "model/template_folders.h"
+#include "platform/exe_resources.h"
 #include "platform/text.h"
 
 #include <exception>
@@ -82,15 +84,22 @@ bool IsUnattendedRun(const CommandLine& commandLine) {
 int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostream& errors) {
     // Everything before the run itself refuses with status 1 and leaves the disk alone.
     UnattendedOptions options;
-    std::unique_ptr<ConsoleLog> log;
+    std::string document;
     try {
+        CheckArguments(commandLine, kUnattendedSwitches);
+        RequireXmlFile(commandLine);
         CheckInstallation();
         options = ParseUnattendedOptions(commandLine);
-        log = std::make_unique<ConsoleLog>(out, errors, options.LogFile);
+        document = commandLine.SwitchValue("xml");
+        if (document.empty())
+            document = OwnExecutablePath();
+        CheckLogTarget(options.LogFile, RunFiles{{document}, {}});
     } catch (const std::exception& error) {
         errors << ConsoleText(error.what()) << "\n";
         return UnattendedExitStatus(false, 0);
     }
+    // The log file is opened once it is known not to be a file of the run.
+    const auto log = std::make_unique<ConsoleLog>(out, errors);
 
     // Declared in this order: the engine stops its worker before the step and the UI thread go,
     // and the locks go last.
@@ -105,6 +114,7 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
     engine.SetDryRun(options.DryRun);
 
     std::vector<TPractice> chosen;
+    bool logRefused = false;
     try {
         NoPayloadProgress progress;
         engine.ReadPatchDocument(ReadInstallerPayload(commandLine, progress));
@@ -112,6 +122,27 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
         if (dialogs.ReportedCount() > 0)
             return UnattendedExitStatus(false, 0);
         chosen = ChoosePractices(options, ListNamedPractices());
+        logRefused = true;
+        CheckLogTarget(options.LogFile, FilesOfTheRun(document, engine, chosen));
+    } catch (const std::exception& error) {
+        // A refusal reaches a log shared by many machines too, unless the log is what is wrong.
+        try {
+            if (!logRefused)
+                log->OpenFile(options.LogFile);
+        } catch (const std::exception& openError) {
+            errors << ConsoleText(openError.what()) << "\n";
+        }
+        log->WriteRefusal(error.what());
+        return UnattendedExitStatus(false, 0);
+    }
+    try {
+        log->OpenFile(options.LogFile);
+    } catch (const std::exception& error) {
+        errors << ConsoleText(error.what()) << "\n";
+        return UnattendedExitStatus(false, 0);
+    }
+    // One run at a time per installation, from before the first write to the end.
+    try {
         locks = LockPractices(
             chosen, InstallationLockWait(), [&log](const std::string& line) { log->AddLine(line); },
             options.DryRun);

@@ -134,5 +134,31 @@ TEST(ConsoleInstallerView, ForwardsLogLinesOnly) {
     EXPECT_EQ(out.str(), "ZIZoduz finished\n");
 }
 
+// A stream whose every write fails, as standard output does on a closed pipe or a full disk.
+class FailingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(ConsoleLog, AFailingStandardOutputCountsOnce) {
+    TempDir dir;
+    FailingBuffer failing;
+    std::ostream out(&failing);
+    std::ostringstream errors;
+    ConsoleLog log(out, errors, dir / "run.log",
+                   Ticks({Time(2026, 1, 2, 3, 4, 5), Time(2026, 1, 2, 3, 4, 6)}));
+    log.WriteReadme("readme");
+    log.AddLine("one");
+    log.AddLine("two");
+    EXPECT_EQ(log.WriteFailures(), 1);
+    EXPECT_EQ(errors.str(),
+              "Unable to write to standard output; the log lines that follow are not shown "
+              "there.\n");
+    EXPECT_EQ(testing::ReadBytes(dir / "run.log"),
+              "2026-01-02 03:04:05 one\n2026-01-02 03:04:06 two\n")
+        << "the log file still gets every line";
+}
+
 } // namespace
 } // namespace zz

@@ -40,6 +40,101 @@ TEST_F(UnattendedRun, RefusesBeforeWritingAnything) {
     }
 }
 
+TEST_F(UnattendedRun, ADocumentCutShortIsRefusedBeforeAnyWrite) {
+    const std::string whole = PatchDocument(
+        true, false, false, false, true,
+        "<ovdata><ovmainini><![CDATA[[Printing]\r\nCopies=2\r\n]]></ovmainini>"
+        "</ovdata><client>" +
+            FileElement("%CLIENTDIR%\\ovutil.dll", std::string(3000, 'x')) + "</client>");
+    const std::string cut = whole.substr(0, whole.find("eHh4") + 1000);
+    EXPECT_EQ(Run(cut, {"-practice", "(default)"}), kExitNotStarted);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_NE(err_.str().find("incomplete"), std::string::npos) << err_.str();
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), "[General]\r\nName=Main\r\n");
+    EXPECT_FALSE(fs::exists(Path("client/ovutil.dll")));
+}
+
+TEST_F(UnattendedRun, CommandLinesItDoesNotUnderstandAreRefused) {
+    const struct {
+        std::vector<std::string> switches;
+        const char* message;
+    } cases[] = {
+        {{"-practice", "(default)", "--dryrun"},
+         "Unknown argument \"--dryrun\": did you mean -dryrun? Nothing was written.\n"},
+        {{"-practice", "(default)", "-dry-run"},
+         "Unknown argument \"-dry-run\": did you mean -dryrun? Nothing was written.\n"},
+        {{"-practice", "(default)", "extra"},
+         "Unknown argument \"extra\": it is neither a switch nor the value of one. Nothing was "
+         "written.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        out_.str("");
+        err_.str("");
+        EXPECT_EQ(Run(kIniPatch, c.switches), kExitNotStarted);
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_EQ(err_.str(), c.message);
+        EXPECT_EQ(Read("ovdata/ovmain.ini"), "[General]\r\nName=Main\r\n");
+    }
+    err_.str("");
+    EXPECT_EQ(RunUnattended(CommandLine({"-silent", "-practice", "(default)", "-xml"}), out_, err_),
+              kExitNotStarted);
+    EXPECT_EQ(err_.str(),
+              "The switch -xml needs a file: -xml FILE names the patch document to install.\n");
+}
+
+TEST_F(UnattendedRun, ALogFileThatTheRunReadsOrWritesIsRefused) {
+    const std::string clientPatch =
+        PatchDocument(true, false, false, false, true,
+                      "<ovdata><ovmainini><![CDATA[[Printing]\r\nCopies=2\r\n]]></ovmainini>"
+                      "</ovdata><client>" +
+                          FileElement("%CLIENTDIR%\\ovutil.dll", "dll") + "</client>");
+    fs::create_directories(Path("links"));
+    fs::create_symlink(Path("ovdata"), Path("links/data"));
+    const struct {
+        std::string log;
+        const char* why;
+    } cases[] = {
+        {Path("patch.xml"), "the patch document"},
+        {Path("ovdata/../ovdata/OVMAIN.INI"), "the ovmain.ini the run merges into"},
+        {Path("links/data/ovmain.ini"), "the same, through a link"},
+        {Path("client/ovutil.dll"), "a client file"},
+        {Path("ovdata/scripts/run.log"), "the scripts folder"},
+        {Path("labels/run.log"), "the templates folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        err_.str("");
+        EXPECT_EQ(Run(clientPatch, {"-practice", "(default)", "-log", c.log}), kExitNotStarted);
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_NE(err_.str().find("The log file " + c.log), std::string::npos) << err_.str();
+        EXPECT_EQ(Read("patch.xml"), clientPatch);
+        EXPECT_EQ(Read("ovdata/ovmain.ini"), "[General]\r\nName=Main\r\n");
+        EXPECT_FALSE(fs::exists(Path("client/ovutil.dll")));
+        EXPECT_FALSE(fs::exists(Path("ovdata/scripts/run.log")));
+        EXPECT_FALSE(fs::exists(Path("labels/run.log")));
+    }
+    EXPECT_EQ(Run(clientPatch, {"-practice", "(default)", "-log", Path("ovdata/run.log")}),
+              kExitSuccess)
+        << "elsewhere in the data folder is fine: " << err_.str();
+}
+
+TEST_F(UnattendedRun, AFailingStandardOutputIsOneError) {
+    struct Failing : std::streambuf {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+        std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+    } failing;
+    std::ostream out(&failing);
+    WriteBytes(Path("patch.xml"), kIniPatch);
+    EXPECT_EQ(
+        RunUnattended(CommandLine({"-xml", Path("patch.xml"), "-silent", "-practice", "(default)"}),
+                      out, err_),
+        kExitFinishedWithErrors);
+    EXPECT_EQ(err_.str(), "Unable to write to standard output; the log lines that follow are not "
+                          "shown there.\n");
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), "[General]\r\nName=Main\r\n[Printing]\r\nCopies=2\r\n");
+}
+
 TEST_F(UnattendedRun, RefusalReachesTheLogFile) {
     EXPECT_EQ(Run(kIniPatch, {"-practice", "nowhere", "-log", Path("logs/run.log")}),
               kExitNotStarted);
