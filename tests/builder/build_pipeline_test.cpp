@@ -115,10 +115,11 @@ TEST_F(BuilderTest, AFailureAfterTheCopyRemovesTheHalfMadePatch) {
     ASSERT_EQ(dialogs.texts.size(), 2u);
     EXPECT_EQ(dialogs.texts[0], kCannotSign);
     // The message names the temporary file the update was made on.
-    EXPECT_TRUE(std::regex_match(dialogs.texts[1],
-                                 std::regex("Unable to build executable : An error occurred while "
-                                            "updating resource in .*/out/\\.zizoduz-[a-z0-9]+"
-                                            "\\.tmp : .*")))
+    EXPECT_TRUE(
+        std::regex_match(dialogs.texts[1],
+                         std::regex("Unable to build executable : An error occurred while "
+                                    "updating resource in .*/out/\\.zizoduz-[a-z0-9]+-[0-9]+-[^ /]+"
+                                    "\\.tmp : .*")))
         << dialogs.texts[1];
     EXPECT_EQ(dir_.ReadFile("out/patch.exe"), "old patch");
     EXPECT_EQ(Names(dir_ / "out"), std::vector<std::string>{"patch.exe"});
