@@ -236,6 +236,9 @@ void TForm2::Handle(const std::function<void()>& work) {
 }
 
 void TForm2::OnNext(wxCommandEvent&) {
+    // A click let through while the run pumps messages must not start the step again.
+    if (depth_ > 0)
+        return;
     Handle([this] {
         switch (ActivePage()) {
         case kReadmePage:
