@@ -215,6 +215,10 @@ TEST_F(WizardWindow, ThePromptTemplateIsDraggedIntoAnExistingFolder) {
     EXPECT_FALSE(tree->Dragging());
     EXPECT_EQ(FromWx(tree->GetItemText(tree->GetSelection())), kCafe);
     EXPECT_TRUE(tree->IsBold(tree->GetSelection())) << "the moved template stays marked";
+    // "Edit..." opens the editor on it, modally.
+    gui_test::Modals().Expect(ToWx("Edit Template \"" + kCafe + "\""), wxID_CANCEL);
+    tree->Controller().Edit(tree->ObjectOf(tree->GetSelection()));
+    EXPECT_TRUE(gui_test::Modals().Done());
 
     Click(next);
     RunToEnd();
