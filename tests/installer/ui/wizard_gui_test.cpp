@@ -237,6 +237,17 @@ TEST_F(WizardWindow, ClosingWhileTheWorkerWaitsEndsBoth) {
     EXPECT_EQ(Read("labels/1_Wards/1_Bed.txt"), "BED");
 }
 
+TEST_F(WizardWindow, NoOvdataDirectoryLeavesTheWizardWithoutAPage) {
+    RegWriteValue("HKLM\\SOFTWARE\\Harrowgate Systems\\Orvento\\InstallDir", "");
+    scripted_.Expect(Message{"No OVDATA directory found.", kApplicationTitle, DialogIcon::Error,
+                             DialogButtons::Ok, false, DialogAnswer::Ok});
+    Open(false, false, IniChange());
+    EXPECT_TRUE(PumpUntil([this] { return scripted_.Done(); }));
+    gui_test::Settle();
+    EXPECT_EQ(wizard_->ActivePage(), -1);
+    EXPECT_FALSE(wizard_->Engine().Started());
+}
+
 TEST_F(WizardWindow, TestModeReadsNoDocument) {
     auto* wizard = new TForm2(CommandLine({"-xml", Path("missing.xml"), "/test"}), &scripted_);
     wizard_ = wizard;
