@@ -67,13 +67,12 @@ std::string ReadPlainPayloadFile(const std::string& path, PayloadProgress& progr
 
 std::string ReadExecutablePayload(const std::string& exePath, PayloadProgress& progress) {
     progress.SetProgressMax(100);
-    StringStream document;
-    {
-        const std::unique_ptr<Stream> resource =
-            OpenResource(exePath, kRtRcData, kPayloadResourceName);
-        document = StringStream(DocumentRoom(resource->Size()));
-        DecompressStream(*resource, document);
-    }
+    return DecompressPayload(*OpenResource(exePath, kRtRcData, kPayloadResourceName), progress);
+}
+
+std::string DecompressPayload(Stream& compressed, PayloadProgress& progress) {
+    StringStream document(DocumentRoom(compressed.Size()));
+    DecompressStream(compressed, document);
     progress.SetProgressPosition(33);
     std::string text = document.TakeData();
     progress.SetProgressPosition(66);

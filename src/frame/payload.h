@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/switches.h"
+#include "platform/streams.h"
 
 #include <cstdint>
 #include <string>
@@ -38,5 +39,9 @@ std::string ReadPlainPayloadFile(const std::string& path, PayloadProgress& progr
 std::string ReadExecutablePayload(const std::string& exePath, PayloadProgress& progress);
 // The same without progress (the extractor).
 std::string ReadExecutablePayload(const std::string& exePath);
+
+// The document of a compressed payload, decompressed from its position; progress goes to 33
+// and 66 as above, its maximum already set to 100.
+std::string DecompressPayload(Stream& compressed, PayloadProgress& progress);
 
 } // namespace zz
