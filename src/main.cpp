@@ -6,6 +6,7 @@
 #include "frame/run_mode.h"
 #include "frame/switches.h"
 #include "frame/ui/startup_error_box.h"
+#include "installer/patch_check.h"
 #include "installer/practices.h"
 #include "installer/shortcuts.h"
 #include "installer/ui/installer_app.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     try {
         // The start-menu folders are worked out once, whatever role the program plays.
         zz::InitShortcutFolders();
+        // The check only reads the patch it is given: no window, no installation needed.
+        if (zz::IsCheckRun(commandLine))
+            return zz::RunPatchCheck(commandLine);
         switch (zz::ChooseRunMode(commandLine, zz::HasOwnPayload)) {
         case zz::RunMode::Extractor:
             return zz::RunExtractor(commandLine, zz::ShowStartupErrorBox);

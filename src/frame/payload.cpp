@@ -153,18 +153,21 @@ std::string ReadPlainPayloadFile(const std::string& path, PayloadProgress& progr
 std::string ReadExecutablePayload(const std::string& exePath, PayloadProgress& progress,
                                   uint64_t limit) {
     progress.SetProgressMax(100);
+    return DecompressPayload(*OpenExecutablePayload(exePath), progress, limit);
+}
+
+std::string DecompressPayload(Stream& compressed, PayloadProgress& progress, uint64_t limit) {
     std::string text;
     {
-        const std::unique_ptr<Stream> resource = OpenExecutablePayload(exePath);
         std::string room;
         try {
-            room = DocumentRoom(resource->Size(), limit);
+            room = DocumentRoom(compressed.Size(), limit);
         } catch (const std::bad_alloc&) {
             // Room is only a guess; the document then grows as it comes.
         }
         LimitedDocument document(std::move(room), limit);
         try {
-            DecompressStream(*resource, document);
+            DecompressStream(compressed, document);
         } catch (const EZLibError&) {
             // Once too large, the size is the news: the damage behind it changes nothing.
             if (document.Overflowed())

@@ -61,5 +61,10 @@ std::string ReadExecutablePayload(const std::string& exePath);
 // The compressed payload of an executable, to be decompressed as it is read (the extractor).
 // Throws "Resource XML not found".
 std::unique_ptr<Stream> OpenExecutablePayload(const std::string& exePath);
+// The document of a compressed payload, decompressed from its position; progress goes to 33
+// and 66 as above, its maximum already set to 100. Throws the zlib error, or the too-large
+// error for a document beyond limit.
+std::string DecompressPayload(Stream& compressed, PayloadProgress& progress,
+                              uint64_t limit = DocumentMemoryLimit());
 
 } // namespace zz

@@ -52,6 +52,24 @@ TInstallerEngine::~TInstallerEngine() {
     Close();
 }
 
+void TInstallerEngine::AcceptSignature(const SignatureCheck& signature, bool requireSigned) {
+    if (signature.State == SignatureState::Invalid)
+        throw Exception(signature.StateText());
+    if (signature.State == SignatureState::Unsigned && requireSigned)
+        throw Exception(kUnsignedRefusedText);
+    signatureLine_ = signature.StateText();
+}
+
+bool TInstallerEngine::ConfirmSignature(const SignatureCheck& signature, bool requireSigned) {
+    try {
+        AcceptSignature(signature, requireSigned);
+        return true;
+    } catch (const Exception& refusal) {
+        ShowError(refusal.what());
+        return false;
+    }
+}
+
 void TInstallerEngine::ReadPatchDocument(std::string text) {
     patch_ = zz::ReadPatchDocument(std::move(text));
     patchFolders_.reset();
@@ -123,6 +141,10 @@ void TInstallerEngine::StartRun() {
     view_.SetProgressMax(int(dataDirs_.size()));
     view_.ShowProgress();
     AddToLog(Format("ZIZoduz v%s started", GetFileVersionText(OwnExecutablePath()).c_str()));
+    // Who signed the patch comes right after the start, so that a shared log shows it for
+    // every run.
+    if (!signatureLine_.empty())
+        AddToLog(signatureLine_);
     if (dryRun_)
         AddToLog("Dry run: nothing is written.");
     view_.ProcessPendingMessages();

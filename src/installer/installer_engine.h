@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/patch_signature.h"
 #include "installer/answer_event.h"
 #include "installer/patch_state.h"
 #include "installer/practices.h"
@@ -28,6 +29,10 @@ inline constexpr const char* kFileSaveErrorAdvice =
     "Please close any applications which may be using this file and press Retry otherwise "
     "press Cancel to skip this file.\r\n\r\nYou may need to run this patch again with "
     "administrative privileges.";
+
+// The refusal of an unsigned patch when only signed ones may be installed.
+inline constexpr const char* kUnsignedRefusedText =
+    "The patch is not signed, and -requiresigned accepts only signed patches.";
 
 // What a dry run adds to the run's last log line.
 inline constexpr const char* kDryRunEnding = " (dry run: nothing was written)";
@@ -59,6 +64,14 @@ public:
     // creation and deletion the run would make is logged as "Would ..." instead.
     void SetDryRun(bool dryRun) { dryRun_ = dryRun; }
     bool DryRun() const { return dryRun_; }
+
+    // Decides, before the document is read, whether a patch with this signature may be
+    // installed. Throws "The patch signature is not valid : " and the reason for a signature
+    // that does not verify, kUnsignedRefusedText for an unsigned patch when requireSigned;
+    // otherwise the signature's state becomes the run log's second line.
+    void AcceptSignature(const SignatureCheck& signature, bool requireSigned);
+    // The wizard's form of it: a refusal goes to ShowError and answers false.
+    bool ConfirmSignature(const SignatureCheck& signature, bool requireSigned);
 
     // Fills the patch state from the document text (see zz::ReadPatchDocument) and, when the
     // patch updates templates, builds PatchFolders (a damaged element is reported through
@@ -157,6 +170,7 @@ private:
     TreeRemover treeRemover_;
 
     TPatchState patch_;
+    std::string signatureLine_;
     std::unique_ptr<TOVTemplateFolders> patchFolders_;
     std::unique_ptr<TOVTemplateFolders> destFolders_;
     TOVTemplate* promptTemplate_ = nullptr;

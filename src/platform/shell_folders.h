@@ -18,4 +18,10 @@ enum class SpecialFolder : int {
 // keep the result.
 std::string GetSpecialFolder(SpecialFolder folder);
 
+// The program's own per-user configuration folder: $XDG_CONFIG_HOME/zizoduz, by default
+// ~/.config/zizoduz ("" without a home directory). No trailing separator.
+std::string UserConfigDir();
+// The program's configuration folder for the whole machine: /etc/zizoduz.
+std::string MachineConfigDir();
+
 } // namespace zz

@@ -65,4 +65,16 @@ std::string GetSpecialFolder(SpecialFolder folder) {
     return ApplicationsIn(dataDir);
 }
 
+std::string UserConfigDir() {
+    const std::string configHome = GetEnv("XDG_CONFIG_HOME");
+    if (IsUsable(configHome))
+        return IncludeTrailingPathDelimiter(configHome) + "zizoduz";
+    const std::string home = HomeDir();
+    return home.empty() ? std::string() : IncludeTrailingPathDelimiter(home) + ".config/zizoduz";
+}
+
+std::string MachineConfigDir() {
+    return "/etc/zizoduz";
+}
+
 } // namespace zz

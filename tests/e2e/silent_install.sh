@@ -139,6 +139,8 @@ check_updated() {
     sed -E "s/$stamp//" "$log" >"$work/log.txt"
     check "log starts with \"ZIZoduz v... started\"" \
         grep -Eqx 'ZIZoduz v[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+ started' <(head -n 1 "$work/log.txt")
+    check "second log line: the patch is not signed" \
+        grep -Fqx 'The patch is not signed.' <(sed -n 2p "$work/log.txt")
     check "log ends with \"ZIZoduz finished\"" \
         grep -Fqx 'ZIZoduz finished' <(tail -n 1 "$work/log.txt")
     check "log has no error line" no_line_matches '^ERROR : ' "$work/log.txt"

@@ -45,5 +45,24 @@ TEST(ShellFolders, ComeFromTheXdgDataDirectories) {
     }
 }
 
+TEST(ShellFolders, ConfigurationFolders) {
+    const struct {
+        std::optional<std::string> configHome;
+        std::string user;
+    } cases[] = {
+        {"/x/cfg", "/x/cfg/zizoduz"},
+        {"/x/cfg/", "/x/cfg/zizoduz"},
+        {std::nullopt, "/home/u/.config/zizoduz"},
+        {"relative", "/home/u/.config/zizoduz"},
+    };
+    ScopedEnv home("HOME", "/home/u");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.configHome.value_or("(unset)"));
+        ScopedEnv configHome("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(UserConfigDir(), c.user);
+    }
+    EXPECT_EQ(MachineConfigDir(), "/etc/zizoduz");
+}
+
 } // namespace
 } // namespace zz

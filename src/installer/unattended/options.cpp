@@ -1,5 +1,6 @@
 #include "installer/unattended/options.h"
 
+#include "frame/signed_payload.h"
 #include "platform/error.h"
 #include "platform/text.h"
 
@@ -57,6 +58,7 @@ UnattendedOptions ParseUnattendedOptions(const CommandLine& commandLine) {
     UnattendedOptions options;
     options.Silent = commandLine.HasSwitch("silent", kWindowSwitchChars);
     options.DryRun = commandLine.HasSwitch("dryrun", kWindowSwitchChars);
+    options.RequireSigned = RequiresSignedPatch(commandLine);
     options.LogFile = SingleValue(commandLine, "log", "The switch -log needs a file name.");
     options.Practices = SwitchValues(commandLine, "practice");
     for (const std::string& name : options.Practices)

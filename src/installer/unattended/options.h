@@ -25,6 +25,8 @@ struct UnattendedOptions {
     ConflictPolicy Conflict = ConflictPolicy::Skip;
     // -dryrun: report without writing.
     bool DryRun = false;
+    // -requiresigned: an unsigned patch is refused.
+    bool RequireSigned = false;
 };
 
 // The process exit status of an unattended run.
@@ -43,8 +45,8 @@ inline constexpr KnownSwitch kUnattendedSwitches[] = {
 // empty value. A value is never itself taken for a switch.
 std::vector<std::string> SwitchValues(const CommandLine& commandLine, std::string_view name);
 
-// Reads the unattended switches: -silent, -dryrun (presence, "-" or "/"), -log, -practice,
-// -promptfolder and -conflict (value lookup). Throws zz::Exception with a message for an
+// Reads the unattended switches: -silent, -dryrun, -requiresigned (presence, "-" or "/"), -log,
+// -practice, -promptfolder and -conflict (value lookup). Throws zz::Exception with a message for an
 // administrator when a value is missing or not understood; the run must then not start.
 UnattendedOptions ParseUnattendedOptions(const CommandLine& commandLine);
 

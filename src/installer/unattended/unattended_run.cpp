@@ -1,6 +1,7 @@
 #include "installer/unattended/unattended_run.h"
 
 #include "frame/payload.h"
+#include "frame/signed_payload.h"
 #include "installer/installation_lock.h"
 #include "installer/installer_engine.h"
 #include "installer/practices.h"
@@ -117,7 +118,10 @@ int RunUnattended(const CommandLine& commandLine, std::ostream& out, std::ostrea
     bool logRefused = false;
     try {
         NoPayloadProgress progress;
-        engine.ReadPatchDocument(ReadInstallerPayload(commandLine, progress));
+        // The signature is judged before a byte of the document is read.
+        StoredPayload payload = ReadInstallerStoredPayload(commandLine);
+        engine.AcceptSignature(payload.Signature, options.RequireSigned);
+        engine.ReadPatchDocument(UnpackPayload(std::move(payload), progress));
         // A damaged element was reported (to standard error) while the rest was read.
         if (dialogs.ReportedCount() > 0)
             return UnattendedExitStatus(false, 0);

@@ -75,6 +75,7 @@ TEST_F(DryRun, LogsEveryDecisionAndWritesNothing) {
     const std::string scripts = Path("ovdata/scripts");
     const std::vector<std::string> expected = {
         StartLine(),
+        "The patch is not signed.",
         "Dry run: nothing is written.",
         "Updating OVDATA : " + Path("ovdata"),
         "Updating Templates : " + Path("labels"),

@@ -14,8 +14,9 @@ TEST_F(UnattendedRun, UpdatesTheChosenPracticeAndLogsToStandardOutput) {
     EXPECT_EQ(Read("ovdata/ovmain.ini"), "[General]\r\nName=Main\r\n[Printing]\r\nCopies=2\r\n");
     EXPECT_EQ(Read("ovdata/branch2/ovmain.ini"), "[General]\r\nName=Branch\r\n")
         << "the practice not chosen is left alone";
-    EXPECT_EQ(out_.str(), StartLine() + "\nUpdating OVDATA : " + Path("ovdata") + "\nUpdated " +
-                              Path("ovdata") + "/OVMAIN.INI\nZIZoduz finished\n");
+    EXPECT_EQ(out_.str(), StartLine() +
+                              "\nThe patch is not signed.\nUpdating OVDATA : " + Path("ovdata") +
+                              "\nUpdated " + Path("ovdata") + "/OVMAIN.INI\nZIZoduz finished\n");
     EXPECT_EQ(err_.str(), "");
 }
 
@@ -145,6 +146,15 @@ TEST_F(UnattendedRun, RefusalReachesTheLogFile) {
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
 }
 
+TEST_F(UnattendedRun, RequireSignedRefusesAnUnsignedPatch) {
+    EXPECT_EQ(Run(kIniPatch, {"-practice", "(default)", "/RequireSigned", "-log", Path("run.log")}),
+              kExitNotStarted);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), std::string(kUnsignedRefusedText) + "\n");
+    EXPECT_TRUE(Read("run.log").ends_with(std::string(" ERROR : ") + kUnsignedRefusedText + "\n"));
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), "[General]\r\nName=Main\r\n");
+}
+
 TEST_F(UnattendedRun, NoInstallationFoundIsRefused) {
     fs::remove_all(Path("ovdata/scripts"));
     EXPECT_EQ(Run(kIniPatch, {"-practice", "(default)"}), kExitNotStarted);
@@ -195,9 +205,9 @@ TEST_F(UnattendedRun, RunStoppedByAnErrorEndsWithTheCount) {
 
     EXPECT_EQ(Run(document, {"-practice", "(default)"}), kExitFinishedWithErrors);
     const std::vector<std::string> lines = OutLines();
-    ASSERT_EQ(lines.size(), 5u) << out_.str();
-    EXPECT_EQ(lines[3], "ERROR : " + err_.str().substr(0, err_.str().size() - 1));
-    EXPECT_EQ(lines[4], "ZIZoduz stopped with 1 error(s)");
+    ASSERT_EQ(lines.size(), 6u) << out_.str();
+    EXPECT_EQ(lines[4], "ERROR : " + err_.str().substr(0, err_.str().size() - 1));
+    EXPECT_EQ(lines[5], "ZIZoduz stopped with 1 error(s)");
     EXPECT_FALSE(fs::exists(Path("client/a.dll"))) << "nothing after the error runs";
 }
 
