@@ -122,6 +122,8 @@ TEST_F(BuilderTest, AFailureAfterTheCopyRemovesTheHalfMadePatch) {
         << dialogs.texts[1];
     EXPECT_EQ(dir_.ReadFile("out/patch.exe"), "old patch");
     EXPECT_EQ(Names(dir_ / "out"), std::vector<std::string>{"patch.exe"});
+    // The failure came after the document was written: the XML page shows it.
+    EXPECT_NE(engine.LastDocument().find("<shortcuts>"), std::string::npos);
 }
 
 TEST_F(BuilderTest, AnOutputFolderThatDoesNotExistFailsTheCopy) {
