@@ -36,8 +36,8 @@ inline constexpr int kExitFinishedWithErrors = 2;
 
 // The switches of an unattended installation; anything else on its command line is refused.
 inline constexpr KnownSwitch kUnattendedSwitches[] = {
-    {"silent", false},  {"dryrun", false},      {"xml", true},      {"log", true},
-    {"practice", true}, {"promptfolder", true}, {"conflict", true},
+    {"silent", false}, {"dryrun", false},  {"requiresigned", false}, {"xml", true},
+    {"log", true},     {"practice", true}, {"promptfolder", true},   {"conflict", true},
 };
 
 // The value of every argument the value lookup matches for name (any first character, the
