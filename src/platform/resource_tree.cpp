@@ -1,9 +1,9 @@
 #include "platform/resource_tree.h"
 
 #include "platform/text.h"
+#include "platform/utf16.h"
 
 #include <algorithm>
-#include <glib.h>
 #include <map>
 
 namespace zz {
@@ -22,10 +22,7 @@ constexpr uint64_t kMaxNameUnits = uint64_t(1) << 24;
 char16_t UpperUnit(char16_t unit) {
     if (unit < 0x80)
         return char16_t(AsciiUpper(char(unit)));
-    if (unit >= 0xD800 && unit <= 0xDFFF)
-        return unit;
-    const gunichar upper = g_unichar_toupper(unit);
-    return upper <= 0xFFFF ? char16_t(upper) : unit;
+    return Utf16UpperUnit(unit);
 }
 
 const char* LevelName(int level) {

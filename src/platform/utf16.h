@@ -22,4 +22,8 @@ std::string Utf16ToCp1252(std::u16string_view text);
 std::string Utf16ToLeBytes(std::u16string_view text);
 std::u16string Utf16FromLeBytes(std::string_view bytes);
 
+// The upper-case form of one code unit by the Unicode tables; surrogates and units whose
+// upper case lies outside the basic plane stay as they are.
+char16_t Utf16UpperUnit(char16_t unit);
+
 } // namespace zz
