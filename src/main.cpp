@@ -8,6 +8,7 @@
 #include "frame/ui/startup_error_box.h"
 #include "installer/practices.h"
 #include "installer/shortcuts.h"
+#include "installer/ui/installer_app.h"
 #include "installer/unattended/console_log.h"
 #include "installer/unattended/unattended_run.h"
 
@@ -17,12 +18,6 @@
 #include <iostream>
 
 namespace {
-
-// Stands in for the installer wizard until it is part of the program.
-int RunInstallerPlaceholder() {
-    std::fprintf(stderr, "zizoduz: installer mode is not available in this build yet\n");
-    return 0;
-}
 
 // Stands in for the builder window until it is part of the program.
 int RunBuilderPlaceholder() {
@@ -47,10 +42,15 @@ int main(int argc, char** argv) {
                 std::signal(SIGPIPE, SIG_IGN);
                 return zz::RunUnattended(commandLine);
             }
+            // Nobody could see the wizard: the run is refused before anything is read.
+            if (!zz::DisplayAvailable()) {
+                std::fprintf(stderr, "%s\n", zz::kNoDisplayMessage);
+                return 1;
+            }
             // The wizard opens only over an installation it can find; the first missing
             // directory is reported in the start-up error box (below) and no window opens.
             zz::CheckInstallation();
-            return RunInstallerPlaceholder();
+            return zz::RunInstallerWizard(commandLine, argc, argv);
         case zz::RunMode::Builder:
             // A build without a window, for scripts and CI: never waits for an answer.
             if (zz::IsHeadlessBuild(commandLine))

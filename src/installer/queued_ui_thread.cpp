@@ -47,6 +47,8 @@ void QueuedUiThread::Post(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
     posted_.notify_all();
+    if (wakeUp_)
+        wakeUp_();
 }
 
 std::function<void()> QueuedUiThread::Take(bool wait) {

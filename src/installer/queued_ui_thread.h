@@ -20,6 +20,9 @@ public:
     void RunPendingUntil(const std::function<bool()>& done) override;
     // Any thread: queues work and returns at once.
     void Post(std::function<void()> work);
+    // Called on the posting thread after each Post, under the queue's lock: tells a toolkit
+    // loop that there is work to pump (it must not call back into this object).
+    void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
     // Runs the work queued so far without waiting for more; the number of calls run.
     int RunPending();
 
@@ -30,6 +33,7 @@ private:
     std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<std::function<void()>> queue_;
+    std::function<void()> wakeUp_;
 };
 
 } // namespace zz
