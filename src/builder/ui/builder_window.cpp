@@ -33,6 +33,18 @@ wxCheckBox* NamedCheckBox(wxWindow* parent, const char* name, const char* captio
                           wxDefaultValidator, name);
 }
 
+// The page control. Nine tabs at the theme's usual padding need far more than the window's
+// width and would scroll out of sight: the tabs are drawn closer together instead.
+class TPageControl final : public wxNotebook {
+public:
+    explicit TPageControl(wxWindow* parent)
+        : wxNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "PageControl1") {
+#ifdef __WXGTK3__
+        GTKApplyCssStyle("notebook tab { padding: 2px 5px; min-width: 0; min-height: 0; }");
+#endif
+    }
+};
+
 } // namespace
 
 TForm1::TForm1(Ports ports)
@@ -122,8 +134,7 @@ wxSizer* TForm1::CreateBottomRow(wxWindow* parent) {
 }
 
 void TForm1::CreatePages(wxWindow* parent) {
-    PageControl1_ =
-        new wxNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "PageControl1");
+    PageControl1_ = new TPageControl(parent);
     const CommandGuard guard = [this](const std::function<void()>& work) { Guard(work); };
     TBuilderEngine& engine = *engine_;
     pages_ = {new TSetupPage(PageControl1_, engine, guard),
@@ -162,8 +173,11 @@ void TForm1::ShowVisiblePages() {
         TBuilderPage* page = pages_[size_t(index)];
         const int at = PageControl1_->FindPage(page);
         if (engine_->IsPageVisible(BuilderPage(index))) {
-            if (at == wxNOT_FOUND)
+            if (at == wxNOT_FOUND) {
+                // The toolkit shows no tab for a hidden page.
+                page->Show();
                 PageControl1_->InsertPage(shown, page, ToWx(page->Caption()));
+            }
             ++shown;
         } else if (at != wxNOT_FOUND) {
             PageControl1_->RemovePage(size_t(at));

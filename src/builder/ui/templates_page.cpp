@@ -126,6 +126,7 @@ void TTemplatesPage::DrawFolderDetails() {
     TemplateFolderPosition_->ChangeValue(ToWx(engine_.FolderPositionText()));
     TemplateFolderDetails_->Show(engine_.FolderDetailsVisible());
     TemplateFolderDetails_->GetParent()->Layout();
+    TemplateFolderDetails_->Layout();
 }
 
 void TTemplatesPage::Draw(BuilderPart part, const TModelObject* select) {

@@ -105,6 +105,13 @@ TEST_F(BuilderWindow, EachSetupBoxShowsItsTabInTabOrder) {
     EXPECT_EQ(window.TabCaptions(), (Pages{"Setup", "Summary", "XML"}));
 }
 
+// Lays out a window and everything in it, outermost first.
+void LayoutAll(wxWindow* window) {
+    window->Layout();
+    for (wxWindow* child : window->GetChildren())
+        LayoutAll(child);
+}
+
 // Every caption has the room it asks for on every page, and no control leaves its parent.
 TEST_F(BuilderWindow, NothingIsClippedAtTheDesignSize) {
     TForm1& window = Open();
@@ -119,8 +126,7 @@ TEST_F(BuilderWindow, NothingIsClippedAtTheDesignSize) {
         for (size_t innerPage = 0; innerPage < inner->GetPageCount(); ++innerPage) {
             ASSERT_TRUE(window.ActivatePage(caption));
             inner->SetSelection(innerPage);
-            window.Layout();
-            window.GetChildren().front()->Layout();
+            LayoutAll(&window);
             Settle();
             std::vector<wxWindow*> pending{&window};
             while (!pending.empty()) {
