@@ -24,6 +24,8 @@ using CommandGuard = std::function<void(const std::function<void()>&)>;
 
 // Room between controls and around a page's content.
 inline constexpr int kGap = 6;
+// The width of the button column beside a page's trees and lists.
+inline constexpr int kButtonColumnWidth = 135;
 // The width a page's long labels wrap at: the page's inner width at the design size.
 inline constexpr int kLabelWrapWidth = 470;
 

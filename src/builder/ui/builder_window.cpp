@@ -40,8 +40,15 @@ public:
     explicit TPageControl(wxWindow* parent)
         : wxNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "PageControl1") {
 #ifdef __WXGTK3__
-        GTKApplyCssStyle("notebook tab { padding: 2px 5px; min-width: 0; min-height: 0; }");
+        GTKApplyCssStyle("notebook tab { padding: 2px 3px; min-width: 0; min-height: 0; }");
 #endif
+    }
+    // The tabs' captions a point smaller than the pages' text (pages keep their own font).
+    void UseSmallerTabs() {
+        const wxFont pages = GetFont();
+        SetFont(pages.Smaller());
+        for (size_t index = 0; index < GetPageCount(); ++index)
+            GetPage(index)->SetFont(pages);
     }
 };
 
@@ -148,6 +155,7 @@ void TForm1::CreatePages(wxWindow* parent) {
               new TXmlPage(PageControl1_, engine, guard)};
     for (TBuilderPage* page : pages_)
         PageControl1_->AddPage(page, ToWx(page->Caption()));
+    static_cast<TPageControl*>(PageControl1_)->UseSmallerTabs();
 }
 
 std::vector<std::string> TForm1::TabCaptions() const {

@@ -21,6 +21,7 @@ TClientPage::TClientPage(wxWindow* parent, TBuilderEngine& engine, CommandGuard 
     wxButton* remove = Button(this, "Button12", "Delete",
                               [this] { engine_.DeleteClientFile(clientfiles_->GetSelection()); });
     auto* buttons = new wxBoxSizer(wxVERTICAL);
+    buttons->SetMinSize(kButtonColumnWidth, -1);
     buttons->Add(add, 0, wxEXPAND | wxBOTTOM, kGap);
     buttons->Add(remove, 0, wxEXPAND);
     auto* row = new wxBoxSizer(wxHORIZONTAL);

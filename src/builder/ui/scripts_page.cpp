@@ -18,7 +18,7 @@ namespace {
 // cbOverwrite's items, in the order shown.
 constexpr const char* kOverwriteModes[] = {"if_exists", "always", "not_if_exists"};
 
-constexpr long kTreeStyle = wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_THEME;
+constexpr long kTreeStyle = wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN;
 
 wxTreeCtrl* Tree(wxWindow* parent, const char* name) {
     auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, kTreeStyle,
@@ -52,6 +52,8 @@ TScriptsPage::TScriptsPage(wxWindow* parent, TBuilderEngine& engine, CommandGuar
     details->Add(cbOverwrite_, 0, wxEXPAND | wxALL, kGap / 2);
 
     auto* scriptButtons = new wxBoxSizer(wxVERTICAL);
+
+    scriptButtons->SetMinSize(kButtonColumnWidth, -1);
     scriptButtons->Add(add, 0, wxEXPAND | wxBOTTOM, kGap);
     scriptButtons->Add(btnDeleteScript_, 0, wxEXPAND | wxBOTTOM, kGap);
     scriptButtons->Add(details, 0, wxEXPAND);
@@ -74,6 +76,8 @@ TScriptsPage::TScriptsPage(wxWindow* parent, TBuilderEngine& engine, CommandGuar
     });
 
     auto* libraryButtons = new wxBoxSizer(wxVERTICAL);
+
+    libraryButtons->SetMinSize(kButtonColumnWidth, -1);
     libraryButtons->Add(addLibrary, 0, wxEXPAND | wxBOTTOM, kGap);
     libraryButtons->Add(deleteLibrary, 0, wxEXPAND);
     auto* libraryRow = new wxBoxSizer(wxHORIZONTAL);

@@ -39,7 +39,7 @@ wxPanel* TTemplatesPage::CreateFoldersPage(wxNotebook* pages) {
     auto* page =
         new wxPanel(pages, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "Folders");
     tv_ = new wxTreeCtrl(page, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                         wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_THEME,
+                         wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT | wxTR_SINGLE | wxBORDER_SUNKEN,
                          wxDefaultValidator, "tv");
     tv_->AddRoot("");
     tv_->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) {
@@ -78,6 +78,8 @@ wxPanel* TTemplatesPage::CreateFoldersPage(wxNotebook* pages) {
     TemplateFolderDetails_->SetSizer(group);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);
+
+    buttons->SetMinSize(kButtonColumnWidth, -1);
     buttons->Add(addFolder, 0, wxEXPAND | wxBOTTOM, kGap);
     buttons->Add(addMain, 0, wxEXPAND | wxBOTTOM, kGap);
     buttons->Add(remove, 0, wxEXPAND | wxBOTTOM, kGap);
@@ -109,6 +111,7 @@ wxPanel* TTemplatesPage::CreateFilesPage(wxNotebook* pages) {
         engine_.DeletePromptTemplates(std::vector<int>(chosen.begin(), chosen.end()));
     });
     auto* buttons = new wxBoxSizer(wxVERTICAL);
+    buttons->SetMinSize(kButtonColumnWidth, -1);
     buttons->Add(add, 0, wxEXPAND | wxBOTTOM, kGap);
     buttons->Add(remove, 0, wxEXPAND);
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -44,7 +44,7 @@ TShortcutsPage::TShortcutsPage(wxWindow* parent, TBuilderEngine& engine, Command
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(Label(this, "Shortcuts to add:"), 0, wxALL, kGap);
     shortcutstoadd_ = Memo(this, "shortcutstoadd", engine_.shortcutstoadd, wxHSCROLL);
-    column->Add(shortcutstoadd_, 3, wxEXPAND | wxLEFT | wxRIGHT, kGap);
+    column->Add(shortcutstoadd_, 2, wxEXPAND | wxLEFT | wxRIGHT, kGap);
     std::string help;
     for (const char* line : kShortcutHelpLines)
         help += std::string(line) + "\n";
@@ -52,7 +52,7 @@ TShortcutsPage::TShortcutsPage(wxWindow* parent, TBuilderEngine& engine, Command
     auto* helpMemo =
         new wxTextCtrl(this, wxID_ANY, ToWx(help), wxDefaultPosition, wxDefaultSize,
                        wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP, wxDefaultValidator, "Memo2");
-    column->Add(helpMemo, 2, wxEXPAND | wxALL, kGap);
+    column->Add(helpMemo, 3, wxEXPAND | wxALL, kGap);
     SetSizer(column);
 }
 

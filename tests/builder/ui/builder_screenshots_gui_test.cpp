@@ -1,30 +1,32 @@
 // Pictures of every builder page with the bundled example project loaded, for the README;
-// taken only when ZIZODUZ_SCREENSHOT_DIR names the folder they go to.
+// taken by scripts/screenshots.sh (only when ZIZODUZ_SCREENSHOTS names the folder for them).
 #include "builder_window_fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 
 namespace zz::testing {
 namespace {
 
-// The window as it stands on the screen.
+using BuilderScreenshots = BuilderWindow;
+
+// The window as it stands on the screen, read from the window itself: the screen's root
+// shows none of its children.
 wxImage Capture(wxWindow& window) {
-    // Shown afresh, so every part is painted again before the screen is read.
-    window.Hide();
-    window.Show();
     window.Raise();
-    // The toolkit paints on its frame clock: time must pass, not only events.
-    const auto painted = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-    PumpUntil([&] { return std::chrono::steady_clock::now() > painted; });
-    const wxRect rect = window.GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
+    window.Refresh();
+    window.Update();
+    Settle();
+    const wxSize size = window.GetClientSize();
+    wxBitmap bitmap(size.GetWidth(), size.GetHeight());
+    {
+        wxClientDC source(&window);
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.GetWidth(), size.GetHeight(), &source, 0, 0);
+    }
     return bitmap.ConvertToImage();
 }
 
@@ -36,15 +38,15 @@ std::string PictureName(const std::string& caption) {
     return name + ".png";
 }
 
-TEST_F(BuilderWindow, ScreenshotsOfEveryPage) {
-    const char* folder = std::getenv("ZIZODUZ_SCREENSHOT_DIR");
+TEST_F(BuilderScreenshots, OfEveryPageWithTheBundledProject) {
+    const char* folder = std::getenv("ZIZODUZ_SCREENSHOTS");
     if (folder == nullptr || *folder == '\0')
-        GTEST_SKIP() << "ZIZODUZ_SCREENSHOT_DIR is not set";
+        GTEST_SKIP() << "ZIZODUZ_SCREENSHOTS is not set";
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
 
-    const std::string project =
-        std::string(ZIZODUZ_FIXTURES) + "/../../examples/project/labels_update.ovp";
+    const std::string project = std::filesystem::weakly_canonical(
+        std::string(ZIZODUZ_FIXTURES) + "/../../examples/project/labels_update.ovp");
     BuilderStart start;
     start.projectFile = project;
     TForm1& window = Open(start);
