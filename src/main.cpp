@@ -33,13 +33,9 @@ int main(int argc, char** argv) {
                 std::signal(SIGPIPE, SIG_IGN);
                 return zz::RunUnattended(commandLine);
             }
-            // Nobody could see the wizard: the run is refused before anything is read.
-            if (!zz::DisplayAvailable()) {
-                std::fprintf(stderr, "%s\n", zz::kNoDisplayMessage);
-                return 1;
-            }
             // The wizard opens only over an installation it can find; the first missing
             // directory is reported in the start-up error box (below) and no window opens.
+            // Without a display the wizard refuses before anything is read.
             zz::CheckInstallation();
             return zz::RunInstallerWizard(commandLine, argc, argv);
         case zz::RunMode::Builder:

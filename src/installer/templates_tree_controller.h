@@ -80,6 +80,8 @@ public:
     void CheckTemplateMoved() const;
     // Adds the nodes afresh: the unmoved new template first, then every folder.
     void RebuildTree();
+    // The new template's copy while it is the first top-level node; null once placed.
+    TOVTemplate* TopTemplate() const { return topTemplate_; }
     // The copy being edited; null until SetFolders.
     TOVTemplateFolders* Folders() const { return folders_.get(); }
 

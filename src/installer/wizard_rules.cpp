@@ -6,6 +6,7 @@
 #include "platform/text.h"
 
 #include <exception>
+#include <optional>
 
 namespace zz {
 
@@ -38,7 +39,8 @@ void PlaceInNewFolder(TInstallerEngine& engine, const std::string& name) {
         throw Exception(Format("There is already a folder called %s", name.c_str()));
     TOVTemplateFolder& folder = dest->AddFolder(name, false);
     try {
-        folder.AddTemplate(item->Name, item->GetData(), false);
+        // Checked as a name inside the folder, so that a refused name leaves nothing behind.
+        folder.CopyTemplate(*item, std::nullopt, false);
     } catch (const std::exception&) {
         // A folder made for a template it could not take would block the next try's name.
         dest->DeleteFolder(folder);

@@ -161,14 +161,17 @@ TEST_F(Program, InstallerReportsTheFirstMissingPartOfTheInstallation) {
              testing::WriteBytes(ini, "[Orvento]\r\nDBLocation=" + (dir_ / "ovdata") +
                                           "\r\nLabelsDir=" + (dir_ / "labels") + "\r\n");
          },
-         "", "zizoduz: installer mode is not available in this build yet\n"},
+         "",
+         "zizoduz: no display to show the installer on; use -silent to install without a "
+         "window\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         c.arrange();
         const ProgramResult result =
             Run(ZIZODUZ_EXE, {"-xml", "doc.xml"}, Environment() + " " + c.environment);
-        EXPECT_EQ(result.status, 0);
+        // Only the wizard, which nobody could see without a display, fails the start.
+        EXPECT_EQ(result.status, &c == &cases[3] ? 1 : 0);
         EXPECT_EQ(result.err, c.message);
         EXPECT_EQ(result.out, "");
     }

@@ -196,14 +196,16 @@ void TForm2::SetProgressPosition(int position) {
 
 void TForm2::SetCancelCaption(const std::string& caption, bool makeDefault) {
     btnCancel_->SetLabel(ToWx(caption));
-    // A longer caption widens the button rather than being cut.
-    const wxSize best = btnCancel_->GetBestSize();
-    const wxSize now = btnCancel_->GetSize();
-    btnCancel_->SetSize(wxSize(std::max(best.x, now.x), std::max(best.y, now.y)));
     if (makeDefault) {
         btnCancel_->SetDefault();
         btnCancel_->SetFocus();
     }
+    // Sized after the default look is on, which the theme draws larger: a caption that no
+    // longer fits would vanish.
+    btnCancel_->InvalidateBestSize();
+    const wxSize best = btnCancel_->GetBestSize();
+    const wxSize now = btnCancel_->GetSize();
+    btnCancel_->SetSize(wxSize(std::max(best.x, now.x), std::max(best.y, now.y)));
     ArrangeButtons();
 }
 
@@ -248,6 +250,10 @@ void TForm2::OnNext(wxCommandEvent&) {
             break;
         }
         case kInsertTemplatePage: {
+            // Answered already: the worker runs again and owns DestFolders until the page
+            // comes back, so a second click must not touch them.
+            if (engine_->Answer().IsSet())
+                break;
             const InsertChoice choice = radioButton1_->GetValue()   ? InsertChoice::ExistingFolder
                                         : radioButton2_->GetValue() ? InsertChoice::NewFolder
                                                                     : InsertChoice::None;

@@ -174,11 +174,15 @@ TEST_F(WizardWindow, ThePromptTemplateGoesIntoANewFolder) {
     EXPECT_TRUE(OnPage(kInsertTemplatePage)) << "the page stays while the answer is refused";
     name->ChangeValue(wxString::FromUTF8("Fr" + std::string("\xC3\xA8") + "sh"));
     Click(next);
+    // A second click before the worker has moved on must not place the template again.
+    name->ChangeValue("Second");
+    Click(next);
     RunToEnd();
     EXPECT_TRUE(OnPage(kFinishedPage));
     EXPECT_EQ(wizard_->Engine().ErrorCount(), 0) << Log();
     EXPECT_EQ(Read("labels/2_Fr\xC3\xA8sh/1_" + kCafeUtf8 + ".txt"), "CAFE");
     EXPECT_EQ(Read("labels/1_Wards/1_Bed.txt"), "BED");
+    EXPECT_FALSE(fs::exists(Path("labels/3_Second")));
 }
 
 TEST_F(WizardWindow, ThePromptTemplateIsDraggedIntoAnExistingFolder) {
