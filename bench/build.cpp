@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = {exe,  "-build", (work / "project/project.ovp").string(),
                                            "-o", patch,    "-nosign"};
 
-    std::vector<double> buildWall, buildCpu, deflateWall;
+    std::vector<double> buildWall, buildCpu, deflateWall, deflateCpu;
     long peakKiB = 0;
     std::string document;
     uLong compressedSize = 0;
@@ -207,8 +208,10 @@ int main(int argc, char** argv) {
         std::string compressed(compressBound(uLong(document.size())), '\0');
         uLongf size = uLongf(compressed.size());
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         compress2(reinterpret_cast<Bytef*>(compressed.data()), &size,
                   reinterpret_cast<const Bytef*>(document.data()), uLong(document.size()), 9);
+        deflateCpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         deflateWall.push_back(Seconds(std::chrono::steady_clock::now() - start));
         compressedSize = size;
     }
@@ -218,9 +221,12 @@ int main(int argc, char** argv) {
     std::printf("document %.1f MiB, compressed %.1f MiB (level 9), %d runs\n", documentMiB,
                 payloadMiB, runs);
     std::printf("build   : median %.2f s wall, %.2f s CPU\n", Median(buildWall), Median(buildCpu));
-    std::printf("compress2: median %.2f s wall\n", Median(deflateWall));
-    std::printf("build / compress2 = %.2f (target <= 1.15; stretch <= 0.6)\n",
-                Median(buildWall) / Median(deflateWall));
+    std::printf("compress2: median %.2f s wall, %.2f s CPU\n", Median(deflateWall),
+                Median(deflateCpu));
+    // On a machine shared with other work the wall times wait for the CPU; the CPU ratio
+    // then tells more.
+    std::printf("build / compress2 = %.2f wall, %.2f CPU (target <= 1.15; stretch <= 0.6)\n",
+                Median(buildWall) / Median(deflateWall), Median(buildCpu) / Median(deflateCpu));
     std::printf("build peak RSS %.1f MiB; document + payload + 16 MiB = %.1f MiB\n",
                 double(peakKiB) / 1024.0, documentMiB + payloadMiB + 16);
     getloadavg(load, 3);

@@ -5,7 +5,6 @@
 #include "platform/exe_resources.h"
 
 #include <filesystem>
-#include <regex>
 
 namespace zz::testing {
 namespace {
@@ -115,13 +114,15 @@ TEST_F(BuilderTest, AFailureAfterTheCopyRemovesTheHalfMadePatch) {
     ASSERT_EQ(dialogs.texts.size(), 2u);
     EXPECT_EQ(dialogs.texts[0], kCannotSign);
     // The message names the temporary file the update was made on.
-    EXPECT_TRUE(std::regex_match(dialogs.texts[1],
-                                 std::regex("Unable to build executable : An error occurred while "
-                                            "updating resource in .*/out/\\.zizoduz-[a-z0-9]+"
-                                            "\\.tmp : .*")))
-        << dialogs.texts[1];
+    const std::string prefix =
+        "Unable to build executable : An error occurred while updating resource in " +
+        dir_ / "out/.zizoduz-";
+    EXPECT_EQ(dialogs.texts[1].rfind(prefix, 0), 0u) << dialogs.texts[1];
+    EXPECT_NE(dialogs.texts[1].find(".tmp : "), std::string::npos) << dialogs.texts[1];
     EXPECT_EQ(dir_.ReadFile("out/patch.exe"), "old patch");
     EXPECT_EQ(Names(dir_ / "out"), std::vector<std::string>{"patch.exe"});
+    // The failure came after the document was written: the XML page shows it.
+    EXPECT_NE(engine.LastDocument().find("<shortcuts>"), std::string::npos);
 }
 
 TEST_F(BuilderTest, AnOutputFolderThatDoesNotExistFailsTheCopy) {

@@ -70,6 +70,34 @@ TEST_F(BuilderTest, StartReadsTestNosignAndTheFirstParameter) {
     EXPECT_EQ(none.projectFile, "");
 }
 
+TEST_F(BuilderTest, CreationLoadsTheProjectItIsGiven) {
+    Engine().SetFlag(BuilderFlag::updateclient, true);
+    Engine().outputfile = "/srv/given.exe";
+    Engine().SaveProject(dir_ / "given.ovp");
+
+    BuilderTools tools{CodeSigner(5000), ExeCompressor(5000), SmallExecutable()};
+    TBuilderEngine engine(view_, dialogs_, choices_, tools);
+    dialogs_.Expect(BuilderWarning(kCannotSign));
+    BuilderStart start;
+    start.projectFile = dir_ / "given.ovp";
+    engine.Create(start);
+    EXPECT_EQ(engine.ProjectFileName(), dir_ / "given.ovp");
+    EXPECT_TRUE(engine.Flag(BuilderFlag::updateclient));
+    EXPECT_TRUE(engine.IsPageVisible(BuilderPage::Client));
+    EXPECT_EQ(engine.outputfile, "/srv/given.exe");
+}
+
+TEST_F(BuilderTest, CloseFreesTheContent) {
+    ComposeEverything();
+    TBuilderEngine& engine = Engine();
+    engine.Close();
+    EXPECT_TRUE(engine.Scripts().Scripts().empty());
+    EXPECT_TRUE(engine.Library().Empty());
+    EXPECT_EQ(engine.TemplateFolders().FolderCount(), 0);
+    EXPECT_EQ(engine.PromptFolder().TemplateCount(), 0);
+    EXPECT_EQ(ReadSetting("outputfile", "-"), dir_ / "out/patch.exe");
+}
+
 TEST_F(BuilderTest, TestModeBuildsAtCreationAndEndsTheProgram) {
     BuilderTools tools{CodeSigner(5000), ExeCompressor(5000), SmallExecutable()};
     TBuilderEngine engine(view_, dialogs_, choices_, tools);
