@@ -21,7 +21,7 @@ public:
         auto* window = new TForm1();
         window->Show();
         // The start-up warnings and test mode's build show over the window.
-        window->Start(BuilderStartFromCommandLine(commandLine_));
+        window->Start(BuilderWindowStart(commandLine_));
         return true;
     }
 
@@ -35,6 +35,19 @@ int NoDisplay() {
 }
 
 } // namespace
+
+BuilderStart BuilderWindowStart(const CommandLine& commandLine) {
+    BuilderStart start = BuilderStartFromCommandLine(commandLine);
+    start.projectFile.clear();
+    for (const std::string& argument : commandLine.Arguments()) {
+        if (!CommandLine({argument}).HasSwitch("test", kWindowSwitchChars) &&
+            !CommandLine({argument}).HasSwitch("nosign", kWindowSwitchChars)) {
+            start.projectFile = argument;
+            break;
+        }
+    }
+    return start;
+}
 
 int RunBuilderWindow(const CommandLine& commandLine, int argc, char** argv) {
     if (!DisplayAvailable())

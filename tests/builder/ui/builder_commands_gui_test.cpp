@@ -153,3 +153,20 @@ TEST_F(BuilderWindow, TestModeReportsAWizardThatCannotOpen) {
 
 } // namespace
 } // namespace zz::testing
+
+namespace zz::testing {
+namespace {
+
+TEST_F(BuilderWindow, ExitClosesTheWindowAndTheSettingsAreWritten) {
+    TForm1& window = Open();
+    Type("outputfile", dir_ / "out/remembered");
+    const int exit = window.GetMenuBar()->FindMenuItem("File", "Exit");
+    ASSERT_NE(exit, wxNOT_FOUND);
+    wxCommandEvent command(wxEVT_MENU, exit);
+    window.GetEventHandler()->ProcessEvent(command);
+    ASSERT_TRUE(PumpUntil([this] { return !window_; }, 10));
+    EXPECT_EQ(ReadBuilderSettings().outputfile, dir_ / "out/remembered");
+}
+
+} // namespace
+} // namespace zz::testing

@@ -1,5 +1,6 @@
 #include "builder_window_fixture.h"
 
+#include "builder/ui/builder_app.h"
 #include "builder/ui/builder_pages.h"
 #include "frame/payload.h"
 
@@ -245,6 +246,33 @@ TEST_F(BuilderWindow, SummaryIsRebuiltOnEveryVisit) {
     ASSERT_TRUE(window.ActivatePage("Setup"));
     ASSERT_TRUE(window.ActivatePage("Summary"));
     EXPECT_NE(Text("summary").find("Second words"), std::string::npos);
+}
+
+} // namespace
+} // namespace zz::testing
+
+namespace zz::testing {
+namespace {
+
+TEST(BuilderWindowStart, TakesTheFirstArgumentThatIsNoSwitchAsTheProject) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool test, nosign;
+        const char* project;
+    } cases[] = {
+        {{}, false, false, ""},
+        {{"-test"}, true, false, ""},
+        {{"/NOSIGN", "-Test", "p.ovp"}, true, true, "p.ovp"},
+        {{"/srv/p.ovp", "-test"}, true, false, "/srv/p.ovp"},
+        {{"a.ovp", "b.ovp"}, false, false, "a.ovp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const BuilderStart start = BuilderWindowStart(CommandLine(c.arguments));
+        EXPECT_EQ(start.testMode, c.test);
+        EXPECT_EQ(start.nosignSwitch, c.nosign);
+        EXPECT_EQ(start.projectFile, c.project);
+    }
 }
 
 } // namespace
