@@ -2,7 +2,8 @@
 # Takes the pictures of the installer's windows shown in the README: the wizard runs on the
 # bundled example (a fresh example installation in a temporary directory) under a private
 # X display, and each page, the tree during a drag, the editor and the unpacking window are
-# saved as PNG files into docs/screenshots/.
+# saved as PNG files into docs/screenshots/; so is every page of the builder window with the
+# bundled project loaded (builder_*.png).
 #
 # Usage: scripts/screenshots.sh [BUILD_DIR]     (default: build; built here when needed)
 set -euo pipefail
@@ -27,6 +28,6 @@ mkdir -p docs/screenshots
     export ZIZODUZ_SCREENSHOTS="$PWD/docs/screenshots"
     export ZIZODUZ_SCREENSHOT_PATCH="$PWD/examples/patch.xml"
     NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "$build/zizoduz_gui_tests" --gtest_filter='Screenshots.*'
+        "$build/zizoduz_gui_tests" --gtest_filter='Screenshots.*:BuilderScreenshots.*'
 )
 ls -l docs/screenshots

@@ -1,6 +1,7 @@
 // Chooses the role before any toolkit starts.
 #include "builder/build_switches.h"
 #include "builder/headless_build.h"
+#include "builder/ui/builder_app.h"
 #include "frame/extractor.h"
 #include "frame/payload.h"
 #include "frame/run_mode.h"
@@ -17,16 +18,6 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
-
-namespace {
-
-// Stands in for the builder window until it is part of the program.
-int RunBuilderPlaceholder() {
-    std::fprintf(stderr, "zizoduz: builder mode is not available in this build yet\n");
-    return 0;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     const zz::CommandLine commandLine = zz::CommandLine::FromMain(argc, argv);
@@ -55,7 +46,8 @@ int main(int argc, char** argv) {
             // A build without a window, for scripts and CI: never waits for an answer.
             if (zz::IsHeadlessBuild(commandLine))
                 return zz::RunHeadlessBuild(commandLine, std::cout, std::cerr);
-            return RunBuilderPlaceholder();
+            // Without a display the window cannot open: one line names the way that works.
+            return zz::RunBuilderWindow(commandLine, argc, argv);
         }
     } catch (const std::exception& error) {
         // Without a window nobody could close the box: the error goes to standard error.

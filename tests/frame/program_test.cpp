@@ -64,22 +64,27 @@ protected:
 };
 
 TEST_F(Program, ChoosesItsRoleFromTheCommandLine) {
+    // The builder's window needs a display: without one it names the way that works.
+    const char* builder = "use -build PROJECT.ovp to build a patch without a window\n";
     const struct {
         std::vector<std::string> arguments;
         const char* note;
+        int status;
     } cases[] = {
-        {{}, "builder mode"},
-        {{"/extractxml", "x", "-o", "y"}, "builder mode"},
-        {{"/xml", "doc.xml"}, "builder mode"},
+        {{}, builder, 1},
+        {{"project.ovp"}, builder, 1},
+        {{"/extractxml", "x", "-o", "y"}, builder, 1},
+        {{"/xml", "doc.xml"}, builder, 1},
         // The installer checks the installation first; the test's registry names none.
-        {{"-xml", "doc.xml"}, "Unable to locate script directory.\n"},
-        {{"-XML"}, "Unable to locate script directory.\n"},
+        {{"-xml", "doc.xml"}, "Unable to locate script directory.\n", 0},
+        {{"-XML"}, "Unable to locate script directory.\n", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.note + std::string(" with ") + std::to_string(c.arguments.size()));
         const ProgramResult result = Run(ZIZODUZ_EXE, c.arguments);
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, c.status);
         EXPECT_NE(result.err.find(c.note), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
     }
 }
 
