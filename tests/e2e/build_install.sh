@@ -16,20 +16,8 @@ fi
 exe=$(realpath "$1")
 source_dir=$(realpath "$2")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zizoduz-e2e-build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-pass() { echo "ok   - $1"; }
-fail() {
-    echo "FAIL - $1" >&2
-    failures=$((failures + 1))
-}
-check() {
-    local description=$1
-    shift
-    if "$@"; then pass "$description"; else fail "$description"; fi
-}
+source "$(dirname "$0")/../support/checks.sh"
+start_checks e2e-build
 
 # The builds run with their settings in the work directory and no display.
 export ZIZODUZ_REGISTRY_DIR=$work/registry HOME=$work/home
@@ -108,8 +96,4 @@ check "the refused builds left the patch as it was" cmp -s "$work/patch.before" 
 check "no temporary file is left beside the patch" \
     test -z "$(find "$work" -maxdepth 1 -name '.zizoduz-*')"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

@@ -17,22 +17,8 @@ source_dir=$(realpath "$2")
 patch=$source_dir/examples/patch.xml
 parts=$source_dir/tests/e2e/patch_parts.py
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zizoduz-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-pass() { echo "ok   - $1"; }
-fail() {
-    echo "FAIL - $1" >&2
-    failures=$((failures + 1))
-}
-
-# check DESCRIPTION COMMAND...: one check; the command's success decides.
-check() {
-    local description=$1
-    shift
-    if "$@"; then pass "$description"; else fail "$description"; fi
-}
+source "$(dirname "$0")/../support/checks.sh"
+start_checks e2e
 
 # What the patch asks for, read once: the bytes of every element that carries data, and the
 # ini changes as "section<TAB>key<TAB>value" lines.
@@ -301,8 +287,4 @@ test_refusals() {
 test_every_practice
 test_dry_run
 test_refusals
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

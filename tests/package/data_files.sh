@@ -16,15 +16,8 @@ man_page=$source_dir/docs/zizoduz.1
 desktop=$source_dir/data/zizoduz.desktop
 icon=$source_dir/data/zizoduz.svg
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zizoduz-data.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-pass() { echo "ok   - $1"; }
-fail() {
-    echo "FAIL - $1" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/checks.sh"
+start_checks data
 
 # no_output DESCRIPTION COMMAND...: the command succeeds and prints nothing at all (the tools
 # below report warnings without failing).
@@ -92,8 +85,4 @@ else
     sed 's/^/    /' "$work/out" >&2
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

@@ -16,15 +16,8 @@ build_dir=$(realpath "$2")
 version=$3
 arch=$(dpkg --print-architecture)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zizoduz-deb.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-pass() { echo "ok   - $1"; }
-fail() {
-    echo "FAIL - $1" >&2
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/checks.sh"
+start_checks deb
 
 # A strict umask, under which the staging install makes directories only their owner can
 # enter: the package must still give every directory mode 755.
@@ -127,8 +120,4 @@ else
 fi
 sed 's/^/     lintian: /' "$work/lintian"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish_checks

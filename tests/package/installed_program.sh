@@ -16,17 +16,10 @@ cmake=$1
 build_dir=$(realpath "$2")
 source_dir=$(realpath "$3")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zizoduz-installed.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/checks.sh"
+start_checks installed
 prefix=$work/prefix
 program=$prefix/bin/zizoduz
-failures=0
-
-pass() { echo "ok   - $1"; }
-fail() {
-    echo "FAIL - $1" >&2
-    failures=$((failures + 1))
-}
 
 if ! "$cmake" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1; then
     cat "$work/install.log" >&2
@@ -122,8 +115,4 @@ else
     tail -n 5 "$work/ov/out" "$work/ov/err" >&2
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish_checks
