@@ -16,6 +16,7 @@
 #include "child_spawner.h"
 #include "frame/payload.h"
 #include "install_patch.h"
+#include "program_bench_options.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,46 +132,15 @@ void MakeComposition(const fs::path& root, size_t documentBytes) {
               "</zizoduz>\r\n");
 }
 
-fs::path MakeTempDir(const char* stem) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return pattern;
-}
-
-void Usage() {
-    std::fprintf(stderr, "usage: bench_build [--size MiB] [--runs N] [--exe PATH] [--keep]\n");
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    size_t sizeMiB = 200;
-    int runs = 5;
-    bool keep = false;
-#ifdef ZIZODUZ_EXE
-    std::string exe = ZIZODUZ_EXE;
-#else
-    std::string exe;
-#endif
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--size" && i + 1 < argc)
-            sizeMiB = size_t(std::strtoul(argv[++i], nullptr, 10));
-        else if (arg == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--exe" && i + 1 < argc)
-            exe = argv[++i];
-        else if (arg == "--keep")
-            keep = true;
-        else
-            Usage();
-    }
-    if (exe.empty() || sizeMiB == 0)
-        Usage();
+    const bench::ProgramBenchOptions options =
+        bench::ParseProgramBenchOptions(argc, argv, "bench_build");
+    const size_t sizeMiB = options.sizeMiB;
+    const int runs = options.runs;
+    const bool keep = options.keep;
+    const std::string& exe = options.exe;
 
     // Before anything large is allocated.
     Spawner spawner;
@@ -178,7 +148,7 @@ int main(int argc, char** argv) {
     getloadavg(load, 3);
     std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
-    const fs::path work = MakeTempDir("zz_bench_build_");
+    const fs::path work = bench::MakeTempDir("zz_bench_build_");
     MakeComposition(work / "project", size_t(double(sizeMiB) * kMiB));
     fs::create_directories(work / "registry");
     ::setenv("ZIZODUZ_REGISTRY_DIR", (work / "registry").c_str(), 1);

@@ -22,6 +22,7 @@
 #include "model/base64.h"
 #include "platform/exe_resources.h"
 #include "platform/streams.h"
+#include "program_bench_options.h"
 
 #include <algorithm>
 #include <array>
@@ -272,46 +273,15 @@ FloorResult TimeFloor(const std::string& patchExe, const fs::path& root, const P
     return result;
 }
 
-fs::path MakeTempDir(const char* stem) {
-    std::string pattern = (fs::temp_directory_path() / (std::string(stem) + "XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return pattern;
-}
-
-void Usage() {
-    std::fprintf(stderr, "usage: bench_install [--size MiB] [--runs N] [--exe PATH] [--keep]\n");
-    std::exit(2);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    size_t sizeMiB = 200;
-    int runs = 5;
-    bool keep = false;
-#ifdef ZIZODUZ_EXE
-    std::string exe = ZIZODUZ_EXE;
-#else
-    std::string exe;
-#endif
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--size" && i + 1 < argc)
-            sizeMiB = size_t(std::strtoul(argv[++i], nullptr, 10));
-        else if (arg == "--runs" && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--exe" && i + 1 < argc)
-            exe = argv[++i];
-        else if (arg == "--keep")
-            keep = true;
-        else
-            Usage();
-    }
-    if (exe.empty() || sizeMiB == 0)
-        Usage();
+    const bench::ProgramBenchOptions options =
+        bench::ParseProgramBenchOptions(argc, argv, "bench_install");
+    const size_t sizeMiB = options.sizeMiB;
+    const int runs = options.runs;
+    const bool keep = options.keep;
+    const std::string& exe = options.exe;
 
     // Before anything large is allocated.
     Spawner spawner;
@@ -322,7 +292,7 @@ int main(int argc, char** argv) {
 
         const auto made = std::chrono::steady_clock::now();
         const Patch patch = MakePatch(size_t(double(sizeMiB) * kMiB));
-        const fs::path work = MakeTempDir("zz_bench_install_");
+        const fs::path work = bench::MakeTempDir("zz_bench_install_");
         const std::string patchExe = (work / "patch").string();
         fs::copy_file(exe, patchExe);
         size_t compressedSize = 0;
