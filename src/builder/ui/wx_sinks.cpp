@@ -1,32 +1,15 @@
 #include "builder/ui/wx_sinks.h"
 
 #include "frame/ui/wx_text.h"
+#include "installer/ui/tree_node_data.h"
 
 #include <vector>
 #include <wx/listbox.h>
 
 namespace zz {
 
-namespace {
-
-// What a tree node keeps: the object it stands for.
-class NodeData final : public wxTreeItemData {
-public:
-    explicit NodeData(TModelObject* object) : object_(object) {}
-    TModelObject* Object() const { return object_; }
-
-private:
-    TModelObject* object_;
-};
-
-wxTreeItemId ItemOf(TreeNodeId id) {
-    return wxTreeItemId(reinterpret_cast<void*>(id));
-}
-
-} // namespace
-
 TreeNodeId WxTreeSink::AddNode(TreeNodeId parent, std::string_view text, TModelObject* object) {
-    const wxTreeItemId under = parent == kTreeRoot ? tree_.GetRootItem() : ItemOf(parent);
+    const wxTreeItemId under = parent == kTreeRoot ? tree_.GetRootItem() : ItemFromNode(parent);
     const wxTreeItemId node =
         tree_.AppendItem(under, ToWx(text), -1, -1, object ? new NodeData(object) : nullptr);
     return reinterpret_cast<TreeNodeId>(node.GetID());

@@ -2,6 +2,7 @@
 
 #include "frame/ui/wx_text.h"
 #include "installer/ui/edit_template_dialog.h"
+#include "installer/ui/tree_node_data.h"
 #include "model/template.h"
 #include "model/template_folder.h"
 
@@ -21,20 +22,6 @@ namespace {
 constexpr int kImageSize = 16;
 
 enum MenuId { kMenuDelete = wxID_HIGHEST + 1, kMenuEdit, kMenuReadOnly, kMenuMove, kMenuCopy };
-
-// The model object a node shows.
-class NodeData final : public wxTreeItemData {
-public:
-    explicit NodeData(TModelObject* object) : object_(object) {}
-    TModelObject* Object() const { return object_; }
-
-private:
-    TModelObject* object_;
-};
-
-wxTreeItemId ItemFromNode(TreeNodeId node) {
-    return wxTreeItemId(reinterpret_cast<void*>(node));
-}
 
 } // namespace
 
