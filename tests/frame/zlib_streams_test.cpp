@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <zlib.h>
 
@@ -46,6 +47,10 @@ struct Decoder {
     void (*decompress)(Stream& input, Stream& output);
 };
 const Decoder kDecoders[] = {{"Default", DecompressStream}, {"ZLib", DecompressStreamWithZLib}};
+// Test names and failures show the decoder's name, not the bytes of its pointers.
+void PrintTo(const Decoder& decoder, std::ostream* out) {
+    *out << decoder.name;
+}
 
 std::string DecompressWith(const Decoder& decoder, const std::string& compressed) {
     StringStream in(compressed), out;
