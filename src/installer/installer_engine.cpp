@@ -80,6 +80,7 @@ void TInstallerEngine::ReadPatchDocument(std::string text) {
 // Navigation
 
 void TInstallerEngine::ChooseDirectories(const std::vector<TPractice>& practices) {
+    chosen_ = practices;
     dataDirs_.clear();
     templateDirs_.clear();
     for (const TPractice& practice : practices) {
@@ -88,12 +89,19 @@ void TInstallerEngine::ChooseDirectories(const std::vector<TPractice>& practices
     }
 }
 
+bool TInstallerEngine::RunMayStart() const {
+    return !runGate_ || runGate_(chosen_);
+}
+
 void TInstallerEngine::ShowFirstPage(const std::vector<TPractice>& practices) {
     if (practices.size() == 1)
         ChooseDirectories(practices);
     if (patch_.ShowReadme) {
         ShowPage(kReadmePage);
     } else if (practices.size() == 1) {
+        // Refused: no page shows, and the wizard can only be closed.
+        if (!RunMayStart())
+            return;
         StartRun();
         ShowPage(kFinishedPage);
     } else {
@@ -103,6 +111,9 @@ void TInstallerEngine::ShowFirstPage(const std::vector<TPractice>& practices) {
 
 void TInstallerEngine::ReadmeNext(size_t practiceCount) {
     if (practiceCount == 1) {
+        // Refused: the readme page stays, and Next may be pressed again.
+        if (!RunMayStart())
+            return;
         StartRun();
         ShowPage(kFinishedPage);
     } else {
@@ -116,6 +127,8 @@ bool TInstallerEngine::PracticeNext(const std::vector<TPractice>& ticked) {
         ShowError("You must select at least one OVDATA directory to update!");
         return false;
     }
+    if (!RunMayStart())
+        return false;
     StartRun();
     ShowPage(kFinishedPage);
     return true;
@@ -195,13 +208,14 @@ void TInstallerEngine::DoUpdateDirectory() {
     view_.SetProgressPosition(dirIndex_ + 1);
     view_.ProcessPendingMessages();
 
-    if (patch_.UpdateOvdata)
+    // Each pump may have closed the wizard: a closed run writes nothing more.
+    if (!stopped_ && patch_.UpdateOvdata)
         MergeIniChanges(currentDataDir_);
-    if (patch_.UpdateScripts)
+    if (!stopped_ && patch_.UpdateScripts)
         UpdateScripts();
-    if (patch_.UpdateTemplates && !worker_ && templateStep_)
+    if (!stopped_ && patch_.UpdateTemplates && !worker_ && templateStep_)
         worker_ = templateStep_->Start(*this);
-    if (!worker_)
+    if (!stopped_ && !worker_)
         DoNextDirectory();
 }
 
@@ -213,9 +227,10 @@ void TInstallerEngine::UpdateScripts() {
     if (patch_.PatchScripts) {
         patch_.PatchScripts->SetDirectory(currentScriptsDir_);
         for (const auto& script : patch_.PatchScripts->Scripts())
-            InstallScript(*script);
+            if (!stopped_)
+                InstallScript(*script);
     }
-    if (patch_.PatchScriptLib)
+    if (!stopped_ && patch_.PatchScriptLib)
         UpdateScriptLibrary();
 }
 
@@ -272,6 +287,8 @@ void TInstallerEngine::WorkerTerminated(const TemplateWorker* sender) {
 }
 
 void TInstallerEngine::DoNextDirectory() {
+    if (stopped_)
+        return;
     destFolders_.reset();
     promptTemplate_ = nullptr;
     ++dirIndex_;

@@ -46,6 +46,9 @@ public:
     // Creates the shortcuts of the given lines, logging and counting through this engine's
     // AddToLog and LogError; the default is CreateShortcuts.
     using ShortcutCreator = std::function<void(const std::vector<std::string>& lines)>;
+    // Asked with the chosen practices just before a run starts; false (after telling the user
+    // why) keeps the run from starting, with nothing written.
+    using RunGate = std::function<bool(const std::vector<TPractice>& chosen)>;
 
     TInstallerEngine(InstallerView& view, Dialogs& dialogs, UiThread& uiThread);
     // Stops a running worker first.
@@ -56,6 +59,8 @@ public:
     // Where the run hands the templates over: none leaves them alone.
     void SetTemplateStep(TemplateStep* step) { templateStep_ = step; }
     void SetShortcutCreator(ShortcutCreator creator) { shortcutCreator_ = std::move(creator); }
+    // What must hold before a run starts (the wizard takes the installation lock there).
+    void SetRunGate(RunGate gate) { runGate_ = std::move(gate); }
     // Registering components; the default launches nothing where no regsvr32 exists.
     void SetComponentLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
     // Emptying the script library; the default moves it to the trash.
@@ -88,7 +93,7 @@ public:
     // Next on the readme page.
     void ReadmeNext(size_t practiceCount);
     // Next on the practice page with the ticked rows in list order; false (after the error
-    // box) when none is ticked.
+    // box) when none is ticked or the run gate refuses.
     bool PracticeNext(const std::vector<TPractice>& ticked);
     // Shows a page; the finished page starts the run the first time.
     void ShowPage(int page);
@@ -150,6 +155,8 @@ public:
 
 private:
     void ChooseDirectories(const std::vector<TPractice>& practices);
+    // True when the run gate lets the chosen practices' run start.
+    bool RunMayStart() const;
     // Runs a run step; an escaping error stops the run in the standard error box.
     void Guarded(const std::function<void()>& step);
     void DoUpdateDirectory();
@@ -166,6 +173,7 @@ private:
     UiThread& uiThread_;
     TemplateStep* templateStep_ = nullptr;
     ShortcutCreator shortcutCreator_;
+    RunGate runGate_;
     Launcher launcher_;
     TreeRemover treeRemover_;
 
@@ -175,6 +183,7 @@ private:
     std::unique_ptr<TOVTemplateFolders> destFolders_;
     TOVTemplate* promptTemplate_ = nullptr;
     AnswerEvent answerEvent_;
+    std::vector<TPractice> chosen_;
     std::vector<std::string> dataDirs_;
     std::vector<std::string> templateDirs_;
     int dirIndex_ = 0;

@@ -129,5 +129,72 @@ TEST_F(WizardFlow, PracticePageNeedsATickedRow) {
     EXPECT_EQ(engine_.LogLines().size(), lines);
 }
 
+// The run gate is asked with the chosen practices wherever a run would start; a refusal starts
+// nothing, logs nothing and leaves the page where it was.
+TEST_F(WizardFlow, ARefusingRunGateStartsNoRun) {
+    const struct Case {
+        const char* name;
+        bool readme;
+        std::vector<TPractice> rows;
+        std::vector<int> pages;
+    } cases[] = {
+        {"one practice at once", false, {BothPractices()[1]}, {}},
+        {"one practice after the readme", true, {BothPractices()[1]}, {kReadmePage}},
+        {"ticked on the practice page", false, BothPractices(), {kPracticePage}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingView view;
+        TInstallerEngine engine(view, dialogs_, uiThread_);
+        std::vector<std::vector<TPractice>> asked;
+        engine.SetRunGate([&asked](const std::vector<TPractice>& chosen) {
+            asked.push_back(chosen);
+            return false;
+        });
+        engine.ReadPatchDocument(PatchDocument(true, false, false, c.readme, false, ""));
+        engine.ShowFirstPage(c.rows);
+        if (c.readme) {
+            engine.ReadmeNext(c.rows.size());
+        } else if (c.rows.size() > 1) {
+            EXPECT_FALSE(engine.PracticeNext(c.rows));
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        ASSERT_EQ(asked[0].size(), c.rows.size());
+        EXPECT_EQ(asked[0].back().DataDir, c.rows.back().DataDir);
+        EXPECT_EQ(view.pages, c.pages);
+        EXPECT_FALSE(engine.Started());
+        EXPECT_TRUE(engine.LogLines().empty());
+    }
+}
+
+// A view whose message pump closes the run, as a user closing the wizard does.
+class ClosingView : public RecordingView {
+public:
+    void ProcessPendingMessages() override {
+        RecordingView::ProcessPendingMessages();
+        // The pump right before the first directory's writes.
+        if (progressText == "Updating" && engine != nullptr)
+            engine->Close();
+    }
+    TInstallerEngine* engine = nullptr;
+};
+
+TEST_F(WizardFlow, ClosingDuringAPumpWritesNothingMore) {
+    const std::string ini = Read("ovdata/ovmain.ini");
+    const std::string ini2 = Read("ovdata/branch2/ovmain.ini");
+    ClosingView view;
+    TInstallerEngine engine(view, dialogs_, uiThread_);
+    view.engine = &engine;
+    engine.ReadPatchDocument(PatchDocument(
+        true, false, false, false, false,
+        "<ovdata><ovmainini><![CDATA[[Printing]\r\nCopies=2\r\n]]></ovmainini></ovdata>"));
+    engine.ShowFirstPage(BothPractices());
+    EXPECT_TRUE(engine.PracticeNext(BothPractices()));
+    EXPECT_TRUE(engine.Stopped());
+    EXPECT_FALSE(engine.Finished());
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), ini);
+    EXPECT_EQ(Read("ovdata/branch2/ovmain.ini"), ini2);
+}
+
 } // namespace
 } // namespace zz::installer_test

@@ -2,7 +2,9 @@
 
 #include "frame/payload.h"
 #include "frame/run_mode.h"
+#include "frame/signed_payload.h"
 #include "frame/ui/wx_text.h"
+#include "installer/installation_lock.h"
 #include "installer/ui/templates_tree_view.h"
 #include "installer/ui/unpacking_window.h"
 #include "installer/wizard_rules.h"
@@ -28,19 +30,22 @@ namespace {
 
 constexpr int kButtonMargin = 8;
 
+} // namespace
+
 // Counts a handler or pump on the stack for the life of the guard.
-class DepthGuard {
+class TForm2::DepthGuard {
 public:
-    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
-    ~DepthGuard() { --depth_; }
+    explicit DepthGuard(TForm2& form) : form_(form) { ++form_.depth_; }
+    ~DepthGuard() {
+        if (--form_.depth_ == 0)
+            form_.LeaveEngineWork();
+    }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
 
 private:
-    int& depth_;
+    TForm2& form_;
 };
-
-} // namespace
 
 TForm2::TForm2(const CommandLine& commandLine, Dialogs* dialogs)
     : wxFrame(nullptr, wxID_ANY, "Orvento Patch", wxDefaultPosition,
@@ -53,9 +58,16 @@ TForm2::TForm2(const CommandLine& commandLine, Dialogs* dialogs)
     Centre(wxBOTH);
 
     // Calls the template worker hands over run when the toolkit's loop next looks.
-    uiThread_.SetWakeUp([this] { CallAfter([this] { uiThread_.RunPending(); }); });
+    uiThread_.SetWakeUp([this] {
+        CallAfter([this] {
+            DepthGuard guard(*this);
+            uiThread_.RunPending();
+        });
+    });
     engine_ = std::make_unique<TInstallerEngine>(*this, dialogs_, uiThread_);
     engine_->SetTemplateStep(&templateStep_);
+    engine_->SetRunGate(
+        [this](const std::vector<TPractice>& chosen) { return LockInstallation(chosen); });
 
     mainprogresstext_->SetLabel("");
     mainprogress_->Hide();
@@ -86,7 +98,14 @@ bool TForm2::Load() {
     if (testMode_)
         return true;
     try {
-        InitialiseFromDocument(ReadInstallerPayload(commandLine_, *unpacking_));
+        // The signature is judged before a byte of the document is read.
+        StoredPayload payload = ReadInstallerStoredPayload(commandLine_);
+        if (!engine_->ConfirmSignature(payload.Signature, RequiresSignedPatch(commandLine_))) {
+            ReleaseUnpackingWindow();
+            SetBusyCursor(false);
+            return false;
+        }
+        InitialiseFromDocument(UnpackPayload(std::move(payload), *unpacking_));
         return true;
     } catch (const std::exception& error) {
         ReleaseUnpackingWindow();
@@ -220,14 +239,35 @@ void TForm2::SetBusyCursor(bool busy) {
 }
 
 void TForm2::ProcessPendingMessages() {
-    DepthGuard guard(depth_);
+    // A closed window takes no more events: the run unwinds to the handler that started it.
+    if (closing_)
+        return;
+    DepthGuard guard(*this);
     wxTheApp->Yield(true);
+}
+
+bool TForm2::LockInstallation(const std::vector<TPractice>& chosen) {
+    try {
+        locks_ = LockPractices(
+            chosen, std::chrono::seconds(0), [](const std::string&) {}, engine_->DryRun());
+        return true;
+    } catch (const std::exception& error) {
+        engine_->ShowError(error.what());
+        return false;
+    }
+}
+
+void TForm2::LeaveEngineWork() {
+    if (engine_->Finished() || engine_->Stopped())
+        locks_.clear();
+    if (closing_)
+        Destroy();
 }
 
 // Handlers
 
 void TForm2::Handle(const std::function<void()>& work) {
-    DepthGuard guard(depth_);
+    DepthGuard guard(*this);
     try {
         work();
     } catch (const std::exception& error) {
@@ -237,7 +277,7 @@ void TForm2::Handle(const std::function<void()>& work) {
 
 void TForm2::OnNext(wxCommandEvent&) {
     // A click let through while the run pumps messages must not start the step again.
-    if (depth_ > 0)
+    if (depth_ > 0 || closing_)
         return;
     Handle([this] {
         switch (ActivePage()) {
@@ -276,16 +316,16 @@ void TForm2::OnCancel(wxCommandEvent&) {
     Close();
 }
 
-void TForm2::OnClose(wxCloseEvent& event) {
-    // Inside a handler or a pump the engine is on the stack: the close waits for it.
-    if (depth_ > 0 && event.CanVeto()) {
-        event.Veto();
-        CallAfter([this] { Close(); });
+void TForm2::OnClose(wxCloseEvent&) {
+    if (closing_)
         return;
-    }
+    // The run stops now; inside a handler or a pump the engine is still on the stack, so the
+    // window goes only once it has returned (LeaveEngineWork).
+    closing_ = true;
     Hide();
     engine_->Close();
-    Destroy();
+    if (depth_ == 0)
+        Destroy();
 }
 
 void TForm2::OnSize(wxSizeEvent& event) {

@@ -7,6 +7,7 @@
 #include "installer/queued_ui_thread.h"
 #include "installer/template_worker_step.h"
 #include "installer/ui/wx_dialogs.h"
+#include "platform/run_lock.h"
 
 #include <memory>
 #include <vector>
@@ -65,6 +66,8 @@ public:
     void ProcessPendingMessages() override;
 
 private:
+    class DepthGuard;
+
     // Builds the controls (wizard_pages.cpp).
     void CreateControls();
     wxPanel* CreateReadmePage();
@@ -85,11 +88,19 @@ private:
     void ReleaseUnpackingWindow();
     // Runs a handler's work; an error that escapes it goes to the error box.
     void Handle(const std::function<void()>& work);
+    // Takes the lock of the chosen practices without waiting, so that the window stays
+    // responsive; false after the error box when another run holds one.
+    bool LockInstallation(const std::vector<TPractice>& chosen);
+    // Leaves a handler or pump: releases the locks once the run is over and destroys a window
+    // closed meanwhile once nothing of the run is on the stack.
+    void LeaveEngineWork();
 
     CommandLine commandLine_;
     WxDialogs ownDialogs_;
     Dialogs& dialogs_;
     bool testMode_ = false;
+    // Held from the run's start to its end; declared before the engine, so that they go last.
+    std::vector<std::unique_ptr<RunLock>> locks_;
     // Declared before the engine: the engine stops its worker before these go.
     QueuedUiThread uiThread_;
     TemplateWorkerStep templateStep_{uiThread_};
@@ -99,6 +110,8 @@ private:
     bool busyCursor_ = false;
     // Depth of handlers and message pumps on the stack: a close then waits until they return.
     int depth_ = 0;
+    // Closed while the run was on the stack: destroyed once it has returned.
+    bool closing_ = false;
 
     wxPanel* panel_ = nullptr;
     wxStaticText* mainprogresstext_ = nullptr;

@@ -3,8 +3,11 @@
 #include "frame/run_mode.h"
 #include "frame/ui/wx_text.h"
 #include "gui_support.h"
+#include "installer/installation_lock.h"
+#include "installer/installer_engine.h"
 #include "installer/ui/templates_tree_view.h"
 #include "installer/ui/wizard.h"
+#include "platform/run_lock.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -265,6 +268,99 @@ TEST_F(WizardWindow, ADocumentThatCannotBeReadIsReported) {
     EXPECT_FALSE(wizard->Load());
     wizard->Destroy();
     gui_test::Settle();
+}
+
+// Closing while the run pumps its first log lines, as a user would or as the program's end
+// does (a close that cannot be refused): the run stops, nothing more is written, the window
+// goes once the run has returned, and the installation is free again.
+TEST_F(WizardWindow, ClosingDuringTheRunStopsItCleanly) {
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "forced close" : "close");
+        const std::string ini = Read("ovdata/ovmain.ini");
+        Open(false, false, IniChange());
+        ASSERT_TRUE(PumpUntil([this] { return OnPage(kPracticePage); }));
+        Find<wxListCtrl>(wizard_, "practices")->CheckItem(0, true);
+        // Runs inside the run's first message pump.
+        wxWeakRef<TForm2> closed = wizard_;
+        wizard_->CallAfter([closed, force] {
+            if (closed)
+                closed->Close(force);
+        });
+        Click(Find<wxButton>(wizard_, "btnNext"));
+        EXPECT_TRUE(PumpUntil([this] { return !wizard_; }));
+        EXPECT_EQ(Read("ovdata/ovmain.ini"), ini) << "nothing written after the close";
+        EXPECT_NE(
+            RunLock::Acquire(Path("ovdata/") + kLockFileName, std::chrono::milliseconds(0), {}),
+            nullptr)
+            << "the lock went with the window";
+    }
+}
+
+TEST_F(WizardWindow, AnInstallationHeldByAnotherRunIsReportedAndNotTouched) {
+    auto held = RunLock::Acquire(Path("ovdata/") + kLockFileName, std::chrono::milliseconds(0), {});
+    ASSERT_NE(held, nullptr);
+    const std::string ini = Read("ovdata/ovmain.ini");
+    Open(false, false, IniChange());
+    ASSERT_TRUE(PumpUntil([this] { return OnPage(kPracticePage); }));
+    auto* list = Find<wxListCtrl>(wizard_, "practices");
+    list->CheckItem(0, true);
+    list->CheckItem(1, true);
+    scripted_.Expect(Warning("Another run is updating " + Path("ovdata") +
+                             ": gave up after waiting 0 second(s)."));
+    Click(Find<wxButton>(wizard_, "btnNext"));
+    EXPECT_TRUE(scripted_.Done());
+    EXPECT_TRUE(OnPage(kPracticePage)) << "the user may try again";
+    EXPECT_FALSE(wizard_->Engine().Started());
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Read("ovdata/ovmain.ini"), ini);
+    EXPECT_EQ(Read("ovdata/branch2/ovmain.ini").find("Copies=2"), std::string::npos)
+        << "the free practice is left alone too";
+
+    // Once the other run is over, Next runs, holding the lock until the run has finished.
+    held.reset();
+    Click(Find<wxButton>(wizard_, "btnNext"));
+    RunToEnd();
+    EXPECT_NE(Read("ovdata/ovmain.ini").find("Copies=2"), std::string::npos) << Log();
+    gui_test::Settle();
+    EXPECT_NE(RunLock::Acquire(Path("ovdata/") + kLockFileName, std::chrono::milliseconds(0), {}),
+              nullptr)
+        << "released when the run finished, though the window stays";
+}
+
+// A document refused before anything is read of it: the reason in the error box, no page.
+TEST_F(WizardWindow, ARefusedDocumentOpensNoPage) {
+    const std::string whole = PatchDocument(true, false, false, false, false, IniChange());
+    const std::string cut = whole.substr(0, whole.find("</orvento>"));
+    ASSERT_NE(cut.size(), whole.size());
+    struct Case {
+        std::string document;
+        std::vector<std::string> extra;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {cut,
+         {},
+         "The patch document is incomplete: its orvento element is not closed, so it was cut "
+         "short. Nothing was installed."},
+        {whole, {"-requiresigned"}, kUnsignedRefusedText},
+    };
+    const std::string ini = Read("ovdata/ovmain.ini");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        WriteBytes(Path("patch.xml"), c.document);
+        std::vector<std::string> args = {"-xml", Path("patch.xml")};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        scripted_.Expect(Warning(c.refusal));
+        TForm2* wizard = new TForm2(CommandLine(args), &scripted_);
+        EXPECT_FALSE(wizard->Load());
+        EXPECT_TRUE(scripted_.Done());
+        EXPECT_EQ(wizard->UnpackingWindow(), nullptr);
+        EXPECT_EQ(wizard->ActivePage(), -1);
+        EXPECT_FALSE(wizard->Engine().Started());
+        wizard->Destroy();
+        gui_test::Settle();
+        EXPECT_EQ(Read("ovdata/ovmain.ini"), ini);
+    }
 }
 
 } // namespace
