@@ -179,7 +179,7 @@ bool TBuilderEngine::SignStep(const std::string& file) {
         return false;
     try {
         view_.SetBusy(true);
-        tools_.signer.Sign(kSignatureDescription, file, outputfile);
+        tools_.signer.Sign(file, kSignDescription, outputfile);
         view_.SetBusy(false);
         return true;
     } catch (const Exception& error) {

@@ -6,6 +6,7 @@
 #include "model/patch_document.h"
 #include "model/scripts.h"
 #include "model/template_folders.h"
+#include "platform/text.h"
 
 namespace zz {
 
@@ -56,8 +57,7 @@ void TBuilderEngine::Create(const BuilderStart& start) {
     if (start.probeSigner && !tools_.signer.Probe()) {
         nosign = true;
         nosignEnabled = false;
-        Warn("You cannot sign code. Please ensure that " + CodeSigner::ToolName() +
-             " is in the path.");
+        Warn(Format("You cannot sign code. Please ensure that %s is in the path.", kSigningTool));
     }
     noupx = true;
     noupxEnabled = false;

@@ -2,9 +2,9 @@
 
 #include "builder/builder_ports.h"
 #include "builder/builder_settings.h"
-#include "builder/code_signer.h"
 #include "builder/exe_compressor.h"
 #include "builder/library_tree.h"
+#include "builder/patch_signer.h"
 #include "model/tree_sink.h"
 #include "platform/error.h"
 
@@ -89,7 +89,7 @@ BuilderStart BuilderStartFromCommandLine(const CommandLine& commandLine);
 
 // The outside programs a build runs.
 struct BuilderTools {
-    CodeSigner signer;
+    TPatchSigner signer;
     ExeCompressor compressor;
     // The program copied into every patch; empty for the running program itself.
     std::string sourceExecutable;

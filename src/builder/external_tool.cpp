@@ -7,7 +7,7 @@
 namespace zz {
 
 bool ProbeExternalTool(std::string_view commandLine) {
-    return StartProcess(commandLine, true).started;
+    return StartQuietProcess(commandLine).started;
 }
 
 void RunExternalTool(std::string_view commandLine, bool hidden, int timeoutMs,

@@ -20,7 +20,8 @@ struct ExternalToolMessages {
     const char* exitFailed;
 };
 
-// Whether the command line's program can be started; it is not waited for.
+// Whether the command line's program can be started; it is not waited for, and what it
+// writes is discarded.
 bool ProbeExternalTool(std::string_view commandLine);
 
 // Runs the command line and waits at most timeoutMs; throws the tool's message when the

@@ -6,7 +6,6 @@
 #include "platform/exe_resources.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "platform/scoped_temp_dir.h"
 #include "platform/shell_folders.h"
 #include "platform/streams.h"
@@ -15,14 +14,16 @@
 namespace zz {
 
 bool TPatchSigner::Probe() const {
-    return StartProcess(Format("%s version", kSigningTool), true).started;
+    return ProbeExternalTool(Format("%s version", kSigningTool));
 }
 
 std::string TPatchSigner::CertificatePath() {
     return IncludeTrailingPathDelimiter(UserConfigDir()) + kSigningCertificateFile;
 }
 
-void TPatchSigner::Sign(const std::string& file, const std::string& description) const {
+void TPatchSigner::Sign(const std::string& file, const std::string& description,
+                        const std::string& displayName) const {
+    const std::string& named = displayName.empty() ? file : displayName;
     // The tool signs files: the payload goes to a private scratch folder, not beside the
     // output where others might swap it before the tool reads it.
     const ScopedTempDir scratch;
@@ -38,23 +39,18 @@ void TPatchSigner::Sign(const std::string& file, const std::string& description)
         "%s cms -sign -binary -outform DER -md sha256 -nosmimecap -nocerts -in \"%s\" -out \"%s\" "
         "-signer \"%s\" -certfile \"%s\"",
         kSigningTool, content.c_str(), signature.c_str(), certificate.c_str(), certificate.c_str());
-    const ProcessResult result = RunProcess(commandLine, true, timeoutMs_);
-    if (!result.started)
-        throw Exception(
-            Format("Unable to sign \"%s\" due to error : %s", file.c_str(), result.error.c_str()));
-    if (result.timedOut)
-        throw Exception(Format("A timeout occurred waiting for %s", kSigningTool));
-    if (result.exitCode != 0)
-        throw Exception(Format("An error (%d) occurred while signing the file. Please ensure that "
-                               "you have the \"Wrenfield Ltd\" certificate installed.",
-                               result.exitCode));
+    static const ExternalToolMessages messages{
+        "Unable to sign \"%s\" due to error : %s", kSigningTool,
+        "An error (%d) occurred while signing the file. Please ensure that you have the "
+        "\"Wrenfield Ltd\" certificate installed."};
+    RunExternalTool(commandLine, true, timeoutMs_, messages, named);
 
     std::string der;
     try {
         der = AddSignatureDescription(ReadWholeFile(signature), description);
     } catch (const Exception& error) {
         throw Exception(
-            Format("Unable to sign \"%s\" due to error : %s", file.c_str(), error.what()));
+            Format("Unable to sign \"%s\" due to error : %s", named.c_str(), error.what()));
     }
     StringStream stream(std::move(der));
     UpdateResourceFromStream(file, kRtRcData, kSignatureResourceName, stream);

@@ -41,6 +41,10 @@ ProcessResult RunProcess(std::string_view commandLine, bool hidden, int timeoutM
 // Starts the command line without waiting; the program is reaped in the background when it ends.
 ProcessResult StartProcess(std::string_view commandLine, bool hidden);
 
+// As StartProcess, with the program's standard output and error going to /dev/null: for a
+// program started only to learn whether it can be, whose text would mix into ours.
+ProcessResult StartQuietProcess(std::string_view commandLine);
+
 // Starts the command line without waiting, with the result contract of the Windows launcher:
 // above 31 on success; on failure 2 (file not found), 3 (path not found), 5 (access denied),
 // 11 (not an executable format) or 0 (out of resources, anything else).

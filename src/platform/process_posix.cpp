@@ -29,8 +29,9 @@ ProcessResult NotStarted(int error) {
     return result;
 }
 
-// Spawns the split command line; returns 0 and the process id, or an errno value.
-int Spawn(std::string_view commandLine, bool ownProcessGroup, pid_t& pid) {
+// Spawns the split command line; returns 0 and the process id, or an errno value. A quiet
+// program writes its standard output and error to /dev/null.
+int Spawn(std::string_view commandLine, bool ownProcessGroup, pid_t& pid, bool quiet = false) {
     std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty() || arguments.front().empty())
         return ENOENT;
@@ -44,6 +45,10 @@ int Spawn(std::string_view commandLine, bool ownProcessGroup, pid_t& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
     // Handles are not inherited: only standard output and error pass to the program.
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
@@ -130,14 +135,26 @@ ProcessResult RunProcess(std::string_view commandLine, bool /*hidden*/, int time
     return result;
 }
 
-ProcessResult StartProcess(std::string_view commandLine, bool /*hidden*/) {
+namespace {
+
+ProcessResult StartInBackground(std::string_view commandLine, bool quiet) {
     pid_t pid = 0;
-    if (const int error = Spawn(commandLine, false, pid); error != 0)
+    if (const int error = Spawn(commandLine, false, pid, quiet); error != 0)
         return NotStarted(error);
     std::thread([pid] { WaitForExit(pid); }).detach();
     ProcessResult result;
     result.started = true;
     return result;
+}
+
+} // namespace
+
+ProcessResult StartProcess(std::string_view commandLine, bool /*hidden*/) {
+    return StartInBackground(commandLine, false);
+}
+
+ProcessResult StartQuietProcess(std::string_view commandLine) {
+    return StartInBackground(commandLine, true);
 }
 
 unsigned WinExecLike(std::string_view commandLine, bool hidden) {

@@ -104,7 +104,7 @@ TEST_F(BuilderTest, AFailureAfterTheCopyRemovesTheHalfMadePatch) {
     // A program that is no executable cannot take the payload.
     dir_.WriteFile("notelf", "plain text");
     RecordingDialogs dialogs;
-    BuilderTools tools{CodeSigner(5000), ExeCompressor(5000), dir_ / "notelf"};
+    BuilderTools tools{TPatchSigner(5000), ExeCompressor(5000), dir_ / "notelf"};
     TBuilderEngine engine(view_, dialogs, choices_, tools);
     engine.Create(BuilderStart{});
     engine.SetFlag(BuilderFlag::updateshortcuts, true);

@@ -2,6 +2,8 @@
 // scripts on the search path.
 #include "builder_fixture.h"
 
+#include "../frame/payload_fixture.h"
+#include "frame/patch_signature.h"
 #include "frame/payload.h"
 #include "platform/exe_resources.h"
 #include "platform/process.h"
@@ -94,55 +96,52 @@ TEST_F(BuildToolsTest, CompressorIsOffWhileNoupxIsChecked) {
     EXPECT_FALSE(dir_.Exists("upx.args"));
 }
 
-TEST_F(BuildToolsTest, SignerContract) {
+TEST_F(BuildToolsTest, SignerFailuresLeaveTheBuildUnsigned) {
     const struct {
         const char* name;
         const char* body;
         int timeoutMs;
         std::string warning;
-        BuildOutcome outcome;
     } rows[] = {
-        {"success", "printf signed >> \"${13}\"", 5000, "", BuildOutcome::BuiltAndSigned},
         {"exit code", "exit 1", 5000,
          "An error (1) occurred while signing the file. Please ensure that you have the "
-         "\"Wrenfield Ltd\" certificate installed.",
-         BuildOutcome::Built},
-        {"time-out", "sleep 10", 300, "A timeout occurred waiting for signcode.exe",
-         BuildOutcome::Built},
+         "\"Wrenfield Ltd\" certificate installed."},
+        {"time-out", "sleep 10", 300, "A timeout occurred waiting for openssl"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         engine_.reset();
         toolTimeoutMs_ = row.timeoutMs;
-        Tool("signcode.exe", "/?", row.body);
-        if (!row.warning.empty())
-            dialogs_.Expect(BuilderWarning(row.warning));
-        dialogs_.Expect(BuilderInformation(
-            row.outcome == BuildOutcome::BuiltAndSigned ? kBuiltAndSigned : kBuilt));
-        ASSERT_EQ(BuildShortcuts(), row.outcome);
+        Tool("openssl", "version", row.body);
+        dialogs_.Expect(BuilderWarning(row.warning));
+        dialogs_.Expect(BuilderInformation(kBuilt));
+        ASSERT_EQ(BuildShortcuts(), BuildOutcome::Built);
         EXPECT_FALSE(Engine().nosign);
 
-        const std::vector<std::string> args = Recorded("signcode.exe.args");
-        ASSERT_EQ(args.size(), 13u);
-        const std::vector<std::string> fixed(args.begin(), args.begin() + 12);
-        EXPECT_EQ(fixed, (std::vector<std::string>{
-                             "-cn", "Wrenfield Ltd", "-tr", "5", "-tw", "2", "-n", "Orvento Patch",
-                             "-t", "http://timestamp.digicert.com", "-sp", "chain"}));
-        EXPECT_EQ(args[12].rfind(dir_ / "out/.zizoduz-", 0), 0u);
-        EXPECT_EQ(dir_.ReadFile("out/patch.exe").ends_with("signed"),
-                  row.outcome == BuildOutcome::BuiltAndSigned);
+        const std::vector<std::string> args = Recorded("openssl.args");
+        ASSERT_EQ(args.size(), 17u);
+        EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 9),
+                  (std::vector<std::string>{"cms", "-sign", "-binary", "-outform", "DER", "-md",
+                                            "sha256", "-nosmimecap", "-nocerts"}));
+        EXPECT_EQ(args[9], "-in");
+        EXPECT_EQ(args[11], "-out");
+        EXPECT_EQ(args[13], "-signer");
+        EXPECT_TRUE(args[14].ends_with("/zizoduz/certs/Wrenfield Ltd.pem")) << args[14];
+        EXPECT_EQ(args[15], "-certfile");
+        EXPECT_EQ(args[16], args[14]);
+        EXPECT_FALSE(ResourceExists(Output(), kRtRcData, kSignatureResourceName));
         EXPECT_EQ(ReadExecutablePayload(Output()), Engine().LastDocument());
     }
 }
 
 TEST_F(BuildToolsTest, SigningIsSkippedByTheBoxAndByTheSwitch) {
-    Tool("signcode.exe", "/?", "exit 0");
+    Tool("openssl", "version", "exit 0");
     Engine().nosign = true;
     dialogs_.Expect(BuilderInformation(kBuilt));
     EXPECT_EQ(BuildShortcuts(), BuildOutcome::Built);
-    EXPECT_FALSE(dir_.Exists("signcode.exe.args"));
+    EXPECT_FALSE(dir_.Exists("openssl.args"));
 
-    BuilderTools tools{CodeSigner(5000), ExeCompressor(5000), SmallExecutable()};
+    BuilderTools tools{TPatchSigner(5000), ExeCompressor(5000), SmallExecutable()};
     TBuilderEngine engine(view_, dialogs_, choices_, tools);
     BuilderStart start;
     start.nosignSwitch = true;
@@ -152,22 +151,20 @@ TEST_F(BuildToolsTest, SigningIsSkippedByTheBoxAndByTheSwitch) {
     engine.outputfile = Output();
     dialogs_.Expect(BuilderInformation(kBuilt));
     EXPECT_EQ(engine.Build(), BuildOutcome::Built);
-    EXPECT_FALSE(dir_.Exists("signcode.exe.args"));
+    EXPECT_FALSE(dir_.Exists("openssl.args"));
 }
 
-TEST(CodeSignerTest, CommandLinesKeepTheirContract) {
-    EXPECT_EQ(CodeSigner::ProbeCommandLine(), "signcode.exe /?");
-    EXPECT_EQ(CodeSigner::SignCommandLine("Orvento Patch", "/srv/a b.exe"),
-              "signcode.exe -cn \"Wrenfield Ltd\" -tr 5 -tw 2 -n \"Orvento Patch\" -t "
-              "http://timestamp.digicert.com -sp chain \"/srv/a b.exe\"");
+TEST(BuildToolsContract, CompressorCommandLines) {
     EXPECT_EQ(ExeCompressor::ProbeCommandLine(), "upx --help");
     EXPECT_EQ(ExeCompressor::CompressCommandLine("/srv/a b.exe"), "upx -q --best \"/srv/a b.exe\"");
     EXPECT_EQ(kExternalToolTimeoutMs, 20000);
 }
 
-TEST_F(BuildToolsTest, AToolThatCannotStartIsReportedWithTheOutputFile) {
+TEST_F(BuildToolsTest, ASignerThatCannotStartIsReportedWithTheOutputFile) {
+    const std::string patch = dir_ / "patch";
+    frame_test::MakePatchExecutable(SmallExecutable(), patch, "<orvento/>");
     try {
-        CodeSigner(1000).Sign("Orvento Patch", "/srv/x.exe", "/srv/patch.exe");
+        TPatchSigner(1000).Sign(patch, kSignDescription, "/srv/patch.exe");
         ADD_FAILURE() << "no error";
     } catch (const Exception& error) {
         EXPECT_EQ(std::string(error.what()),

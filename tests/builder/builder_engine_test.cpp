@@ -26,7 +26,7 @@ TEST_F(BuilderTest, CreationWithoutSigningToolWarnsOnceAndLocksNosign) {
 }
 
 TEST_F(BuilderTest, CreationWithSigningToolLeavesNosignFree) {
-    StandInTool("signcode.exe", "exit 0");
+    StandInTool("openssl", "exit 0");
     TBuilderEngine& engine = Engine();
     EXPECT_FALSE(engine.nosign);
     EXPECT_TRUE(engine.nosignEnabled);
@@ -75,7 +75,7 @@ TEST_F(BuilderTest, CreationLoadsTheProjectItIsGiven) {
     Engine().outputfile = "/srv/given.exe";
     Engine().SaveProject(dir_ / "given.ovp");
 
-    BuilderTools tools{CodeSigner(5000), ExeCompressor(5000), SmallExecutable()};
+    BuilderTools tools{TPatchSigner(5000), ExeCompressor(5000), SmallExecutable()};
     TBuilderEngine engine(view_, dialogs_, choices_, tools);
     dialogs_.Expect(BuilderWarning(kCannotSign));
     BuilderStart start;
@@ -99,7 +99,7 @@ TEST_F(BuilderTest, CloseFreesTheContent) {
 }
 
 TEST_F(BuilderTest, TestModeBuildsAtCreationAndEndsTheProgram) {
-    BuilderTools tools{CodeSigner(5000), ExeCompressor(5000), SmallExecutable()};
+    BuilderTools tools{TPatchSigner(5000), ExeCompressor(5000), SmallExecutable()};
     TBuilderEngine engine(view_, dialogs_, choices_, tools);
     WriteSetting("outputfile", dir_ / "out/test.exe");
     dialogs_.Expect(BuilderWarning(kCannotSign));
@@ -117,7 +117,7 @@ TEST_F(BuilderTest, TestModeBuildsAtCreationAndEndsTheProgram) {
 
 TEST_F(BuilderTest, TestModeFailureIsShownAndStillEnds) {
     NullBuilderView view;
-    BuilderTools tools{CodeSigner(5000), ExeCompressor(5000), SmallExecutable()};
+    BuilderTools tools{TPatchSigner(5000), ExeCompressor(5000), SmallExecutable()};
     TBuilderEngine engine(view, dialogs_, choices_, tools);
     WriteSetting("outputfile", dir_ / "out/test.exe");
     dialogs_.Expect(BuilderWarning(kCannotSign));

@@ -46,15 +46,16 @@ inline ScriptedDialogs::Message BuilderInformation(const std::string& text) {
 }
 
 inline constexpr const char* kCannotSign =
-    "You cannot sign code. Please ensure that signcode.exe is in the path.";
+    "You cannot sign code. Please ensure that openssl is in the path.";
 
 // A builder engine with scripted dialogs and choices, its settings, home directory and
-// search path inside a temporary directory; "bin" on the path holds the stand-in tools.
+// search path inside a temporary directory; "bin", the whole search path, holds the stand-in
+// tools (so the system's own signing tool is not found).
 class BuilderTest : public ::testing::Test {
 protected:
     BuilderTest()
-        : registry_(dir_ / "registry"), home_("HOME", dir_ / "home"),
-          path_("PATH", dir_ / "bin" + ":/usr/bin:/bin"), noDataDir_("OV_DATADIR", std::nullopt) {
+        : registry_(dir_ / "registry"), home_("HOME", dir_ / "home"), path_("PATH", dir_ / "bin"),
+          noDataDir_("OV_DATADIR", std::nullopt) {
         dir_.MakeDir("registry");
         dir_.MakeDir("home");
         dir_.MakeDir("bin");
@@ -64,10 +65,10 @@ protected:
     // The engine, created; the probe of the missing signing tool warns first.
     TBuilderEngine& Engine() {
         if (!engine_) {
-            BuilderTools tools{CodeSigner(toolTimeoutMs_), ExeCompressor(toolTimeoutMs_),
+            BuilderTools tools{TPatchSigner(toolTimeoutMs_), ExeCompressor(toolTimeoutMs_),
                                SmallExecutable()};
             engine_ = std::make_unique<TBuilderEngine>(view_, dialogs_, choices_, tools);
-            if (!dir_.Exists("bin/signcode.exe"))
+            if (!dir_.Exists("bin/openssl"))
                 dialogs_.Expect(BuilderWarning(kCannotSign));
             engine_->Create(BuilderStart{});
         }
@@ -76,7 +77,7 @@ protected:
 
     // A stand-in tool on the search path: a shell script with this body.
     void StandInTool(const std::string& name, const std::string& body) {
-        WriteExecutable(dir_ / ("bin/" + name), "#!/bin/sh\n" + body + "\n");
+        WriteExecutable(dir_ / ("bin/" + name), "#!/bin/sh\nPATH=/usr/bin:/bin\n" + body + "\n");
     }
 
     // Source files: a script with companions, a library with ".svn" folders, template

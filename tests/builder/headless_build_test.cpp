@@ -1,5 +1,7 @@
 #include "builder_fixture.h"
 
+#include "../support/test_pki.h"
+
 #include "builder/build_switches.h"
 #include "builder/headless_build.h"
 #include "frame/payload.h"
@@ -7,8 +9,12 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/wait.h>
+
 namespace zz::testing {
 namespace {
+
+using testing::kDay;
 
 TEST(BuildSwitchesTest, KnownSwitchesAndRefusals) {
     const struct {
@@ -48,10 +54,10 @@ TEST(BuildSwitchesTest, KnownSwitchesAndRefusals) {
 
 class HeadlessBuildTest : public BuilderTest {
 protected:
-    int Run(std::vector<std::string> arguments) {
+    int Run(std::vector<std::string> arguments, const std::string& source = SmallExecutable()) {
         out_.str("");
         errors_.str("");
-        BuilderTools tools{CodeSigner(5000), ExeCompressor(5000), SmallExecutable()};
+        BuilderTools tools{TPatchSigner(5000), ExeCompressor(5000), source};
         return RunHeadlessBuild(CommandLine(std::move(arguments)), out_, errors_, tools);
     }
     // A project of the whole composition, saved beside its sources.
@@ -121,6 +127,39 @@ TEST_F(HeadlessBuildTest, FailuresExitWithOne) {
               std::string::npos);
     EXPECT_FALSE(dir_.Exists("out/x.exe"));
 }
+
+#ifdef ZIZODUZ_EXE
+// The system's openssl signs with a throw-away certificate, and the program's own check
+// accepts the result.
+TEST_F(HeadlessBuildTest, ARealSigningToolSignsAPatchTheCheckAccepts) {
+    const std::time_t now = std::time(nullptr);
+    const TestIdentity root =
+        MakeIdentity("Test Root", now - 10 * kDay, now + 10 * kDay, nullptr, true);
+    const TestIdentity signer = MakeIdentity("Wrenfield Ltd", now - kDay, now + kDay, &root);
+    dir_.MakeDir("config/zizoduz/certs");
+    dir_.MakeDir("trusted");
+    dir_.WriteFile("config/zizoduz/certs/Wrenfield Ltd.pem",
+                   CertificatePem(signer) + KeyPem(signer));
+    dir_.WriteFile("trusted/root.pem", CertificatePem(root));
+    const ScopedEnv config("XDG_CONFIG_HOME", dir_ / "config");
+    std::filesystem::create_symlink("/usr/bin/openssl", dir_ / "bin/openssl");
+
+    const std::string project = SaveProject();
+    const std::string output = dir_ / "out/signed.exe";
+    ASSERT_EQ(Run({"-build", project, "-o", output}, ZIZODUZ_EXE), 0) << errors_.str();
+    EXPECT_EQ(errors_.str(), "");
+    EXPECT_TRUE(out_.str().ends_with("The file has been built and signed successfully.\n"));
+
+    const std::string command = "/usr/bin/env -u DISPLAY -u WAYLAND_DISPLAY ZIZODUZ_TRUST_DIR='" +
+                                (dir_ / "trusted") + "' '" + output + "' -check '" + output +
+                                "' >'" + (dir_ / "check.txt") + "' 2>&1";
+    const int raw = std::system(command.c_str());
+    const std::string report = dir_.ReadFile("check.txt");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << report;
+    EXPECT_NE(report.find("Signature: Signed by Wrenfield Ltd\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Result: sound"), std::string::npos) << report;
+}
+#endif
 
 } // namespace
 } // namespace zz::testing

@@ -40,7 +40,8 @@ for device in utf8 ps; do
 done
 
 # The page documents every switch the program reads, and the variables it reads.
-for word in extractxml o xml silent dryrun log practice promptfolder conflict build nosign yes; do
+for word in extractxml o xml silent dryrun log practice promptfolder conflict requiresigned test \
+    check build nosign yes; do
     if grep -q -e "^\.B[IR]* \\\\-$word\\b" "$man_page"; then
         pass "manual page describes -$word"
     else
@@ -48,11 +49,23 @@ for word in extractxml o xml silent dryrun log practice promptfolder conflict bu
     fi
 done
 for variable in ZIZODUZ_REGISTRY_DIR WINDIR OV_PRACTICE CLIENTNAME OV_DATADIR OV_LABELSDIR \
-    XDG_CONFIG_HOME XDG_DATA_HOME XDG_DATA_DIRS; do
+    XDG_CONFIG_HOME XDG_DATA_HOME XDG_DATA_DIRS ZIZODUZ_TRUST_DIR ZIZODUZ_LOCK_WAIT; do
     if grep -q -e "^\.B $variable\$" "$man_page"; then
         pass "manual page describes $variable"
     else
         fail "manual page describes $variable"
+    fi
+done
+
+# Entries (the line after .TP) for the builder's optional project argument and the files
+# signing reads.
+for entry in '.IR project .ovp' \
+    '.IR /etc/zizoduz/trusted/*.pem ", " $XDG_CONFIG_HOME/zizoduz/trusted/*.pem' \
+    '.I $XDG_CONFIG_HOME/zizoduz/certs/Wrenfield Ltd.pem'; do
+    if grep -A1 -x -e '.TP' "$man_page" | grep -q -x -F -e "$entry"; then
+        pass "manual page has the entry $entry"
+    else
+        fail "manual page has the entry $entry"
     fi
 done
 

@@ -185,5 +185,22 @@ TEST(StartProcess, DoesNotWait) {
     }
 }
 
+TEST(StartQuietProcess, SendsTheProgramsTextToTheNullDevice) {
+    TempDir dir;
+    const std::string quiet = dir / "quiet";
+    const std::string done = dir / "done";
+    // The shell tells whether its standard output and error are the null device, then says
+    // it is done.
+    ASSERT_TRUE(StartQuietProcess("sh -c \"[ /proc/self/fd/1 -ef /dev/null ] && [ "
+                                  "/proc/self/fd/2 -ef /dev/null ] && touch '" +
+                                  quiet + "'; touch '" + done + "'\"")
+                    .started);
+    const ProcessResult wait =
+        RunProcess("sh -c \"while [ ! -e '" + done + "' ]; do sleep 0.01; done\"", true, 60000);
+    EXPECT_FALSE(wait.timedOut);
+    EXPECT_TRUE(std::filesystem::exists(quiet));
+    EXPECT_FALSE(StartQuietProcess(dir / "no-such-program").started);
+}
+
 } // namespace
 } // namespace zz
