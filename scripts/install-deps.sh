@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ clang libclang-rt-14-dev cmake ninja-build pkg-config binutils python3
     zlib1g-dev libpcre2-dev libglib2.0-dev libwxgtk3.2-dev libgtest-dev libpugixml-dev
-    xvfb xauth desktop-file-utils osslsigncode libssl-dev openssl
+    xvfb xauth desktop-file-utils libssl-dev openssl
     dpkg-dev lintian groff-base
     llvm-14 lld-14
 )
