@@ -2,11 +2,9 @@
 
 #include "builder/ui/builder_window.h"
 #include "frame/run_mode.h"
-#include "frame/ui/startup_error_box.h"
+#include "frame/ui/wx_app_run.h"
 
-#include <cstdio>
 #include <wx/app.h>
-#include <wx/init.h>
 
 namespace zz {
 
@@ -29,11 +27,6 @@ private:
     CommandLine commandLine_;
 };
 
-int NoDisplay() {
-    std::fprintf(stderr, "%s\n", kBuilderNoDisplayMessage);
-    return 1;
-}
-
 } // namespace
 
 BuilderStart BuilderWindowStart(const CommandLine& commandLine) {
@@ -50,19 +43,8 @@ BuilderStart BuilderWindowStart(const CommandLine& commandLine) {
 }
 
 int RunBuilderWindow(const CommandLine& commandLine, int argc, char** argv) {
-    if (!DisplayAvailable())
-        return NoDisplay();
-    wxApp::SetInstance(new BuilderApp(commandLine));
-    if (!wxEntryStart(argc, argv)) {
-        // The display is named but cannot be opened.
-        wxEntryCleanup();
-        return NoDisplay();
-    }
-    if (wxTheApp->CallOnInit())
-        wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    return RunWxApp([&commandLine] { return new BuilderApp(commandLine); },
+                    kBuilderNoDisplayMessage, argc, argv);
 }
 
 } // namespace zz

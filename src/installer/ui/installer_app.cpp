@@ -1,12 +1,10 @@
 #include "installer/ui/installer_app.h"
 
 #include "frame/run_mode.h"
-#include "frame/ui/startup_error_box.h"
+#include "frame/ui/wx_app_run.h"
 #include "installer/ui/wizard.h"
 
-#include <cstdio>
 #include <wx/app.h>
-#include <wx/init.h>
 
 namespace zz {
 
@@ -32,27 +30,11 @@ private:
     CommandLine commandLine_;
 };
 
-int NoDisplay() {
-    std::fprintf(stderr, "%s\n", kNoDisplayMessage);
-    return 1;
-}
-
 } // namespace
 
 int RunInstallerWizard(const CommandLine& commandLine, int argc, char** argv) {
-    if (!DisplayAvailable())
-        return NoDisplay();
-    wxApp::SetInstance(new InstallerApp(commandLine));
-    if (!wxEntryStart(argc, argv)) {
-        // The display is named but cannot be opened.
-        wxEntryCleanup();
-        return NoDisplay();
-    }
-    if (wxTheApp->CallOnInit())
-        wxTheApp->OnRun();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
+    return RunWxApp([&commandLine] { return new InstallerApp(commandLine); }, kNoDisplayMessage,
+                    argc, argv);
 }
 
 } // namespace zz
