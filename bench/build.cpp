@@ -36,14 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zz::bench;
 
-constexpr double kMiB = 1024.0 * 1024.0;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void Write(const fs::path& path, std::string_view bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -135,8 +127,7 @@ void MakeComposition(const fs::path& root, size_t documentBytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const bench::ProgramBenchOptions options =
-        bench::ParseProgramBenchOptions(argc, argv, "bench_build");
+    const ProgramBenchOptions options = ParseProgramBenchOptions(argc, argv, "bench_build");
     const size_t sizeMiB = options.sizeMiB;
     const int runs = options.runs;
     const bool keep = options.keep;
@@ -148,7 +139,7 @@ int main(int argc, char** argv) {
     getloadavg(load, 3);
     std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
-    const fs::path work = bench::MakeTempDir("zz_bench_build_");
+    const fs::path work = MakeTempDir("zz_bench_build_");
     MakeComposition(work / "project", size_t(double(sizeMiB) * kMiB));
     fs::create_directories(work / "registry");
     ::setenv("ZIZODUZ_REGISTRY_DIR", (work / "registry").c_str(), 1);

@@ -48,14 +48,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace zz::bench;
 
-constexpr double kMiB = 1024.0 * 1024.0;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void WriteText(const fs::path& path, std::string_view text) {
     zz::FileStream file(path.string(), zz::FileStream::Mode::Create);
     file.Write(text.data(), text.size());
@@ -276,8 +268,7 @@ FloorResult TimeFloor(const std::string& patchExe, const fs::path& root, const P
 } // namespace
 
 int main(int argc, char** argv) {
-    const bench::ProgramBenchOptions options =
-        bench::ParseProgramBenchOptions(argc, argv, "bench_install");
+    const ProgramBenchOptions options = ParseProgramBenchOptions(argc, argv, "bench_install");
     const size_t sizeMiB = options.sizeMiB;
     const int runs = options.runs;
     const bool keep = options.keep;
@@ -292,7 +283,7 @@ int main(int argc, char** argv) {
 
         const auto made = std::chrono::steady_clock::now();
         const Patch patch = MakePatch(size_t(double(sizeMiB) * kMiB));
-        const fs::path work = bench::MakeTempDir("zz_bench_install_");
+        const fs::path work = MakeTempDir("zz_bench_install_");
         const std::string patchExe = (work / "patch").string();
         fs::copy_file(exe, patchExe);
         size_t compressedSize = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the benchmarks that run the whole program share: their command line and a scratch
-// directory.
+// What the benchmarks that run the whole program share: their command line, a scratch
+// directory and their arithmetic.
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,17 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace bench {
+namespace zz::bench {
+
+inline constexpr double kMiB = 1024.0 * 1024.0;
+
+inline double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 struct ProgramBenchOptions {
     size_t sizeMiB = 200;
@@ -58,4 +67,4 @@ inline std::filesystem::path MakeTempDir(const char* stem) {
     return pattern;
 }
 
-} // namespace bench
+} // namespace zz::bench
